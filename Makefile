@@ -1,0 +1,36 @@
+# Orvendal: the two commands that matter are `make run` and `make test`.
+# Both install whatever Debian packages are missing first.
+.PHONY: run test deps build asan bench fuzz fuzz-smoke check-book clean tool
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 120
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake --preset dev >/dev/null
+	cmake --build build/dev -j $(JOBS)
+
+run: build
+	@bash scripts/run.sh
+
+test: deps
+	@bash scripts/test.sh
+
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build build/bench -j $(JOBS)
+	@bash scripts/bench.sh
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+check-book: build
+	@python3 scripts/check-book.py
+	@build/dev/tools/orvendal-tool stats | tail -n 1
+
+clean:
+	rm -rf build

@@ -1,0 +1,12 @@
+// The subcommands of orvendal-tool. Each takes the arguments after its own name and returns the
+// process exit code (0 success, 1 failure, 2 bad usage).
+#pragma once
+
+int CmdResource(int argc, char** argv);      // tools/cmd_content.cpp
+int CmdVerify(int argc, char** argv);        // tools/cmd_content.cpp
+int CmdBook(int argc, char** argv);          // tools/cmd_book.cpp: book compile
+int CmdText(int argc, char** argv);          // tools/cmd_book.cpp
+int CmdStats(int argc, char** argv);         // tools/cmd_book.cpp
+int CmdThisWeek(int argc, char** argv);      // tools/cmd_calendar.cpp
+int CmdCalendarTable(int argc, char** argv); // tools/cmd_calendar.cpp
+int CmdRender(int argc, char** argv);        // tools/cmd_render.cpp
