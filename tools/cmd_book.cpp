@@ -1,9 +1,14 @@
+// orvendal-tool book compile: the book's sources into data items.
 #include <cstdio>
+#include <cstring>
 
+#include "tools/book_compiler.h"
 #include "tools/commands.h"
 
-int CmdBook(int, char**) {
-    std::fprintf(stderr, "orvendal-tool: this command is not built yet\n");
+int CmdBook(int argc, char** argv) {
+    if (argc == 4 && !std::strcmp(argv[0], "compile") && !std::strcmp(argv[2], "-o"))
+        return CompileBook(argv[1], argv[3]);
+    std::fprintf(stderr, "usage: orvendal-tool book compile SRC_DIR -o OUT_DIR\n");
     return 2;
 }
 int CmdText(int, char**) { return 2; }
