@@ -396,7 +396,7 @@ int CompileIndexSource(const std::string& source, const char* name, std::vector<
         bool ok = true;
         if (d == "@leaf" || d == "@item" || d == "@section") {
             SplitDirective("@" + rest, &a, &rest);
-            long n;
+            long n = 0;
             ok = ParseNumber(a.substr(1), 1, 0x3FFF, &n);
             id = (d == "@section" ? 0x8000 : 0x4000) | n;
             style = d == "@item" ? 0x01 : 0x8C;
