@@ -141,39 +141,38 @@ int EncodeHebrewParagraph(const std::string& utf8, std::vector<uint8_t>* out, st
 }
 
 std::string DecodeHebrewParagraph(const uint8_t* bytes, uint32_t length) {
-    // Reading order is the reverse of the visual order, with the brackets turned back, except that
-    // runs written left to right (numbers, Latin capitals) keep their own order.
-    std::vector<uint32_t> chars;
+    // The visual line read from its right end gives the reading order of the right-to-left text,
+    // with the brackets turned back; runs that the bidirectional algorithm sets left to right
+    // (numbers, Latin words) come out reversed and are turned round again.
+    std::vector<FriBidiChar> chars;
     for (uint32_t i = length; i-- > 0;) {
         uint8_t b = bytes[i];
-        uint32_t c = b >= 0x61 && b <= 0x7B ? 0x05D0 + (b - 0x61) : b == 0x7E ? '{' : b;
-        switch (c) {
-            case '(': c = ')'; break;
-            case ')': c = '('; break;
-            case '[': c = ']'; break;
-            case ']': c = '['; break;
-            case '{': c = '}'; break;
-            case '}': c = '{'; break;
-            case '<': c = '>'; break;
-            case '>': c = '<'; break;
-        }
+        FriBidiChar c = b >= 0x61 && b <= 0x7B ? 0x05D0 + (b - 0x61) : b == 0x7E ? '{' : b;
+        FriBidiChar mirrored;
+        if (fribidi_get_mirror_char(c, &mirrored)) c = mirrored;
         chars.push_back(c);
     }
-    auto strong = [](uint32_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xFF); };
-    auto joiner = [](uint32_t c) { return c == '.' || c == ':' || c == ',' || c == '/' || c == '-' || c == '+'; };
-    for (size_t i = 0; i < chars.size();) {
-        if (!strong(chars[i])) {
-            i++;
-            continue;
+    std::vector<FriBidiCharType> types(chars.size());
+    std::vector<FriBidiBracketType> brackets(chars.size());
+    std::vector<FriBidiLevel> levels(chars.size());
+    FriBidiParType dir = FRIBIDI_PAR_RTL;
+    FriBidiStrIndex n = FriBidiStrIndex(chars.size());
+    fribidi_get_bidi_types(chars.data(), n, types.data());
+    fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
+    if (n && fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &dir, levels.data())) {
+        for (FriBidiStrIndex i = 0; i < n;) {
+            if (levels[i] < 2) {
+                i++;
+                continue;
+            }
+            FriBidiStrIndex j = i;
+            while (j < n && levels[j] >= 2) j++;
+            for (FriBidiStrIndex a = i, b = j - 1; a < b; a++, b--) std::swap(chars[a], chars[b]);
+            i = j;
         }
-        size_t j = i + 1;
-        while (j < chars.size() && (strong(chars[j]) || (joiner(chars[j]) && j + 1 < chars.size() && strong(chars[j + 1]))))
-            j++;
-        for (size_t a = i, b = j - 1; a < b; a++, b--) std::swap(chars[a], chars[b]);
-        i = j;
     }
     std::string out;
-    for (uint32_t c : chars) AppendUtf8(c, &out);
+    for (FriBidiChar c : chars) AppendUtf8(c, &out);
     return out;
 }
 
@@ -328,8 +327,8 @@ void CompileLessonLine(Compiler* c, const SourceLine& l, const std::vector<std::
         if (!ParseNumber(a.substr(1), 1, kLessons, &first) || !ParseNumber(b, first, kLessons, &last))
             return c->Refuse(l.number, "@toc needs the first and last lesson numbers");
         for (long n = first; n <= last; n++) {
-            if (size_t(n) >= titles.size() || titles[n].empty())
-                return c->Refuse(l.number, "@toc: lesson " + std::to_string(n) + " has no title");
+            // A lesson without a source has no title to link by; verify reports the missing lesson.
+            if (size_t(n) >= titles.size() || titles[n].empty()) continue;
             AppendLink(c, l.number, uint32_t(n), titles[n], out);
         }
     } else {

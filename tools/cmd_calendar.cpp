@@ -1,14 +1,114 @@
+// orvendal-tool this-week and calendar-table: the weekly portion of given dates, and the source of the
+// book's table of weekly readings.
 #include <cstdio>
+#include <cstring>
 
+#include "calendar/calendar.h"
+#include "calendar/reading_table.h"
+#include "calendar/this_week.h"
 #include "tools/commands.h"
 
-int CmdThisWeek(int, char**) {
-    std::fprintf(stderr, "orvendal-tool: this command is not built yet\n");
+namespace {
+
+int ThisWeekUsage() {
+    std::fprintf(stderr,
+                 "usage: orvendal-tool this-week [--date YYYY-MM-DD] [--to YYYY-MM-DD] [--israel|--diaspora]\n");
     return 2;
 }
 
-int CmdCalendarTable(int, char**) {
-    std::fprintf(stderr, "orvendal-tool: this command is not built yet\n");
-    return 2;
+bool ParseNumber(const char* text, int digits, int32_t* value) {
+    *value = 0;
+    for (int i = 0; i < digits; i++) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        *value = *value * 10 + (text[i] - '0');
+    }
+    return true;
 }
 
+// A Gregorian date YYYY-MM-DD within the calendar's exact range, as an absolute day.
+bool ParseDate(const char* text, int32_t* abs) {
+    int32_t year, month, day;
+    if (std::strlen(text) != 10 || text[4] != '-' || text[7] != '-' || !ParseNumber(text, 4, &year) ||
+        !ParseNumber(text + 5, 2, &month) || !ParseNumber(text + 8, 2, &day))
+        return false;
+    if (year < kFirstSupportedYear || year > kLastSupportedYear || month < 1 || month > 12 || day < 1)
+        return false;
+    *abs = AbsFromGregorian(month, day, year);
+    // A day past the month's end would land in the next month.
+    CalendarDate check;
+    GregorianFromAbs(&check, *abs);
+    return check.day == day && check.month == month;
+}
+
+int PrintWeek(int32_t day, uint32_t options) {
+    WeekReading week;
+    DescribeWeek(&week, day, options);
+    char line[128];
+    FormatWeekLine(line, sizeof line, day, &week);
+    return std::fputs(line, stdout) < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+int CmdThisWeek(int argc, char** argv) {
+    int32_t from = 0, to = 0;
+    bool haveFrom = false, haveTo = false, israel = false, diaspora = false;
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (!std::strcmp(arg, "--date") && hasValue) {
+            if (!ParseDate(argv[++i], &from)) return ThisWeekUsage();
+            haveFrom = true;
+        } else if (!std::strcmp(arg, "--to") && hasValue) {
+            if (!ParseDate(argv[++i], &to)) return ThisWeekUsage();
+            haveTo = true;
+        } else if (!std::strcmp(arg, "--israel")) {
+            israel = true;
+        } else if (!std::strcmp(arg, "--diaspora")) {
+            diaspora = true;
+        } else {
+            return ThisWeekUsage();
+        }
+    }
+    if (israel && diaspora) return ThisWeekUsage();
+    if (!haveFrom) {
+        CalendarDate today;
+        TodayLocal(&today);
+        from = AbsFromGregorian(today.month, today.day, today.year);
+    }
+    if (haveTo && to < from) return ThisWeekUsage();
+    uint32_t options = israel || (!diaspora && UseIsraelSchedule()) ? kScheduleIsrael : 0;
+
+    int rc = 0;
+    if (!haveTo) {
+        rc = PrintWeek(from, options);
+    } else {
+        for (int32_t saturday = WeekdayOnOrBefore(kSaturday, from + 6); saturday <= to && rc == 0; saturday += 7)
+            rc = PrintWeek(saturday, options);
+    }
+    if (rc == 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "orvendal-tool: could not write the output\n");
+    return 1;
+}
+
+int CmdCalendarTable(int argc, char** argv) {
+    const char* path = nullptr;
+    for (int i = 0; i < argc; i++) {
+        if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
+            path = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: orvendal-tool calendar-table [-o FILE]\n");
+            return 2;
+        }
+    }
+    FILE* out = path ? std::fopen(path, "w") : stdout;
+    if (!out) {
+        std::fprintf(stderr, "orvendal-tool: cannot write %s\n", path);
+        return 1;
+    }
+    int rc = WriteReadingTable(out, kReadingTableFirstYear, kReadingTableYears);
+    if (path && std::fclose(out) != 0) rc = -1;
+    if (rc == 0) return 0;
+    std::fprintf(stderr, "orvendal-tool: could not write %s\n", path ? path : "the output");
+    return 1;
+}
