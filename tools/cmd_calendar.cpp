@@ -10,9 +10,11 @@
 
 namespace {
 
-int ThisWeekUsage() {
-    std::fprintf(stderr,
-                 "usage: orvendal-tool this-week [--date YYYY-MM-DD] [--to YYYY-MM-DD] [--israel|--diaspora]\n");
+int ThisWeekUsage(const char* problem) {
+    std::fprintf(stderr, "orvendal-tool this-week: %s\n", problem);
+    std::fprintf(
+        stderr,
+        "usage: orvendal-tool this-week [--date YYYY-MM-DD] [--to YYYY-MM-DD] [--israel|--diaspora]\n");
     return 2;
 }
 
@@ -57,33 +59,34 @@ int CmdThisWeek(int argc, char** argv) {
         const char* arg = argv[i];
         bool hasValue = i + 1 < argc;
         if (!std::strcmp(arg, "--date") && hasValue) {
-            if (!ParseDate(argv[++i], &from)) return ThisWeekUsage();
+            if (!ParseDate(argv[++i], &from)) return ThisWeekUsage("not a date of years 0001..9999");
             haveFrom = true;
         } else if (!std::strcmp(arg, "--to") && hasValue) {
-            if (!ParseDate(argv[++i], &to)) return ThisWeekUsage();
+            if (!ParseDate(argv[++i], &to)) return ThisWeekUsage("not a date of years 0001..9999");
             haveTo = true;
         } else if (!std::strcmp(arg, "--israel")) {
             israel = true;
         } else if (!std::strcmp(arg, "--diaspora")) {
             diaspora = true;
         } else {
-            return ThisWeekUsage();
+            return ThisWeekUsage("unknown argument or missing value");
         }
     }
-    if (israel && diaspora) return ThisWeekUsage();
+    if (israel && diaspora) return ThisWeekUsage("--israel and --diaspora exclude each other");
     if (!haveFrom) {
         CalendarDate today;
         TodayLocal(&today);
         from = AbsFromGregorian(today.month, today.day, today.year);
     }
-    if (haveTo && to < from) return ThisWeekUsage();
+    if (haveTo && to < from) return ThisWeekUsage("--to lies before the first date");
     uint32_t options = israel || (!diaspora && UseIsraelSchedule()) ? kScheduleIsrael : 0;
 
     int rc = 0;
     if (!haveTo) {
         rc = PrintWeek(from, options);
     } else {
-        for (int32_t saturday = WeekdayOnOrBefore(kSaturday, from + 6); saturday <= to && rc == 0; saturday += 7)
+        for (int32_t saturday = WeekdayOnOrBefore(kSaturday, from + 6); saturday <= to && rc == 0;
+             saturday += 7)
             rc = PrintWeek(saturday, options);
     }
     if (rc == 0 && std::fflush(stdout) == 0) return 0;
