@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "content/compress.h"
+#include "content/records.h"
 
 namespace {
 
 constexpr int kLessons = 53;
 constexpr uint16_t kIndexId = 32767;
-constexpr uint32_t kBackLinkId = 0x3FFF;
 
 // Style and indent bytes of the markup kinds.
 struct ParagraphKind {
@@ -311,6 +311,7 @@ void CompileLessonLine(Compiler* c, const SourceLine& l, const std::vector<std::
         if (rest != "" && rest != "short") return c->Refuse(l.number, "@rule takes nothing or 'short'");
         out->insert(out->end(), {kSpecialStyle, rest.empty() ? kRuleFull : kRuleShort, 0});
     } else if (directive == "@back") {
+        // Two link bytes with every id bit set: the back link, kBackLinkId.
         out->insert(out->end(), {kSpecialStyle, kLinkSecondByte, 0xFF, 0xFF});
         out->insert(out->end(), kBackLinkText, kBackLinkText + 3);
         out->push_back(0);

@@ -39,7 +39,8 @@ bool CheckLesson(int lesson, ItemCheck* check) {
     int32_t error = 0;
     uint8_t* text = UnpackDataItem(bytes, check->storedSize, &length, &error);
     if (!text) {
-        std::fprintf(stderr, "verify: lesson %d (resource %u): does not decompress (code %d)\n", lesson, id, error);
+        std::fprintf(stderr, "verify: lesson %d (resource %u): does not decompress (code %d)\n", lesson, id,
+                     error);
         return false;
     }
     LessonRecord r;
@@ -52,21 +53,25 @@ bool CheckLesson(int lesson, ItemCheck* check) {
             std::fprintf(stderr, "verify: lesson %d: the first record has no text\n", lesson);
             ok = false;
         }
-        if (r.kind == kRecordLink && r.linkId != kBackLinkId && (r.linkId < kFirstLesson || r.linkId > kLastLesson)) {
-            std::fprintf(stderr, "verify: lesson %d: record at %u links to lesson %u\n", lesson, r.offset, r.linkId);
+        if (r.kind == kRecordLink && r.linkId != kBackLinkId &&
+            (r.linkId < kFirstLesson || r.linkId > kLastLesson)) {
+            std::fprintf(stderr, "verify: lesson %d: record at %u links to lesson %u\n", lesson, r.offset,
+                         r.linkId);
             ok = false;
         }
         check->records++;
         offset = r.next;
     }
     if (rc != kWalkEnd) {
-        std::fprintf(stderr, "verify: lesson %d: record at %u runs past the end (%u bytes)\n", lesson, offset, length);
+        std::fprintf(stderr, "verify: lesson %d: record at %u runs past the end (%u bytes)\n", lesson, offset,
+                     length);
         ok = false;
     } else if (check->records == 0) {
         std::fprintf(stderr, "verify: lesson %d: no records\n", lesson);
         ok = false;
     } else if (offset + 1 != length) {
-        std::fprintf(stderr, "verify: lesson %d: end marker at %u, but %u bytes stated\n", lesson, offset, length);
+        std::fprintf(stderr, "verify: lesson %d: end marker at %u, but %u bytes stated\n", lesson, offset,
+                     length);
         ok = false;
     }
     std::free(text);
@@ -83,7 +88,8 @@ bool CheckIndex(ItemCheck* check) {
     int32_t error = 0;
     uint8_t* data = UnpackDataItem(bytes, check->storedSize, &length, &error);
     if (!data) {
-        std::fprintf(stderr, "verify: index (resource %u): does not decompress (code %d)\n", kIndexResourceId, error);
+        std::fprintf(stderr, "verify: index (resource %u): does not decompress (code %d)\n", kIndexResourceId,
+                     error);
         return false;
     }
     IndexRecord r;
@@ -93,7 +99,8 @@ bool CheckIndex(ItemCheck* check) {
     check->records = 0;
     while ((rc = NextIndexRecord(data, length, offset, &r)) == kWalkRecord) {
         uint16_t number = IndexNumber(r.id);
-        if (!IsIndexSection(r.id) && !(IsIndexLeaf(r.id) && number >= kFirstLesson && number <= kLastLesson)) {
+        if (!IsIndexSection(r.id) &&
+            !(IsIndexLeaf(r.id) && number >= kFirstLesson && number <= kLastLesson)) {
             std::fprintf(stderr, "verify: index: record at %u has id word 0x%04X\n", r.offset, r.id);
             ok = false;
         }
@@ -153,8 +160,10 @@ int CmdVerify(int argc, char**) {
     int goodLessons = 0;
     for (int lesson = kFirstLesson; lesson <= kLastLesson; lesson++) {
         ItemCheck check = {};
-        if (CheckLesson(lesson, &check)) goodLessons++;
-        else ok = false;
+        if (CheckLesson(lesson, &check))
+            goodLessons++;
+        else
+            ok = false;
         stored += check.storedSize;
     }
     ItemCheck index = {};
