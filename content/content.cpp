@@ -168,10 +168,3 @@ uint8_t* LoadLesson(int32_t lesson, int32_t* error) {
     return UnpackDataItem(bytes, size, nullptr, error);
 }
 
-void* CheckedAlloc(size_t size) {
-    void* p = std::malloc(size);
-    if (p) return p;
-    MessageBox(nullptr, u"There is not enough memory, aborting", u"Error", MB_ICONHAND);
-    RunExitSequence();
-    return nullptr;
-}

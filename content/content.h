@@ -47,7 +47,6 @@ uint8_t* UnpackRecord(const uint8_t* record, uint32_t recordLength, int32_t* err
 // it read or write outside its buffers: it shows "UnCompress() buffer error!" and fails with 5.
 uint8_t* UnCompress(const CompressedBlock* block, int32_t* error);
 
-// malloc for memory the program cannot go on without. On failure it shows "There is not enough
-// memory, aborting", runs the exit sequence (at most once per run) and returns nullptr; the
-// caller then unwinds without touching the program's state further. Release with free.
-void* CheckedAlloc(size_t size);
+// CheckedAlloc, for memory the program cannot go on without, is declared in shell/app_state.h
+// beside the exit sequence it runs.
+#include "shell/app_state.h"

@@ -1,6 +1,9 @@
 #include "shell/app_state.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/system.h"
 
 AppState App;
 int32_t IgnoreActivate;
@@ -35,3 +38,11 @@ int RunExitSequence() {
 }
 
 void RearmExitSequence() { exitSequenceRan = false; }
+
+void* CheckedAlloc(size_t size) {
+    void* p = std::malloc(size);
+    if (p) return p;
+    MessageBox(nullptr, u"There is not enough memory, aborting", u"Error", MB_ICONHAND);
+    RunExitSequence();
+    return nullptr;
+}

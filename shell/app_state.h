@@ -3,6 +3,7 @@
 // start-up and writes it back at exit. This file owns no behaviour beyond the exit-sequence guard.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct ArticleView;
@@ -92,3 +93,9 @@ void SetExitSequence(ExitSequenceFn fn);
 int RunExitSequence();
 // For tests that start the program more than once in one process.
 void RearmExitSequence();
+
+// malloc for memory the program cannot go on without. On failure it shows "There is not enough
+// memory, aborting" (caption "Error", error icon), runs the exit sequence (at most once per run)
+// and returns nullptr; the caller then unwinds without touching the program's state further.
+// Release with free.
+void* CheckedAlloc(size_t size);

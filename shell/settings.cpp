@@ -10,17 +10,6 @@
 
 namespace {
 
-// What CheckedAlloc does when memory runs out, which this library cannot link to: the same message,
-// then the exit sequence.
-void* SettingsAlloc(size_t size) {
-    void* p = std::malloc(size);
-    if (!p) {
-        MessageBox(nullptr, u"There is not enough memory, aborting", u"Error", MB_ICONHAND);
-        RunExitSequence();
-    }
-    return p;
-}
-
 // A value's data in a new buffer followed by `extra` zero bytes (at least one byte in all), its
 // type and its size. nullptr when the key or the value is missing or memory ran out.
 uint8_t* ReadValue(const char16_t* keyPath, const char16_t* name, uint32_t extra, uint32_t* type,
@@ -31,7 +20,7 @@ uint8_t* ReadValue(const char16_t* keyPath, const char16_t* name, uint32_t extra
     uint32_t stored = 0;
     if (RegQueryValue(key, name, type, nullptr, &stored) == kRegOk) {
         size_t bytes = size_t(stored) + extra;
-        data = (uint8_t*)SettingsAlloc(bytes ? bytes : 1);
+        data = (uint8_t*)CheckedAlloc(bytes ? bytes : 1);
         uint32_t got = stored;
         if (data && RegQueryValue(key, name, type, data, &got) == kRegOk) {
             std::memset(data + got, 0, extra);

@@ -1,0 +1,110 @@
+#include "shell/settings_io.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "index/bookmarks.h"
+#include "platform/gdi.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "shell/app_state.h"
+#include "shell/settings.h"
+#include "view/article_view.h"
+
+namespace {
+
+constexpr int kModulePathChars = 260;
+constexpr int32_t kDefaultFontAsciiBase = 1488;
+constexpr uint16_t kClosedBitmapId = 201;
+constexpr uint16_t kOpenBitmapId = 202;
+constexpr uint16_t kLeafBitmapId = 203;
+// A window smaller than this is not worth coming back to.
+constexpr int32_t kSmallestKeptSize = 64;
+
+void WriteProgramPath() {
+    char16_t path[kModulePathChars] = {};
+    GetModuleFileName(path, kModulePathChars);
+    if (path[0]) WriteSettingText(u"Program Path", path);
+}
+
+void ReadFontName() {
+    char16_t* name = ReadSettingText(u"FontName");
+    if (name && name[0]) {
+        int i = 0;
+        for (; i < 31 && name[i]; i++) App.FontName[i] = name[i];
+        App.FontName[i] = 0;
+    }
+    std::free(name);
+}
+
+void DeleteBitmapField(PlatformBitmap** bitmap) {
+    if (*bitmap) DeleteBitmap(*bitmap);
+    *bitmap = nullptr;
+}
+
+void WriteWindowSize() {
+    if (!IsWindow(App.MainWindow) || IsFullScreen()) return;
+    Rect r;
+    GetWindowRect(App.MainWindow, &r);
+    int32_t w = r.right - r.left, h = r.bottom - r.top;
+    if (w < kSmallestKeptSize || h < kSmallestKeptSize) return;
+    WriteSettingNumber(u"WindowWidth", w);
+    WriteSettingNumber(u"WindowHeight", h);
+}
+
+// The steps of SaveAndQuit, run once by RunExitSequence.
+void ExitSequence() {
+    DeleteBitmapField(&App.ClosedBitmap);
+    DeleteBitmapField(&App.OpenBitmap);
+    DeleteBitmapField(&App.LeafBitmap);
+    if (App.SearchString[0]) WriteSettingByteString(u"SearchString", App.SearchString);
+    if (App.FontName[0]) WriteSettingText(u"FontName", App.FontName);
+    if (App.FontSize) WriteSettingNumber(u"FontSize", App.FontSize);
+    if (App.FontAsciiBase) WriteSettingNumber(u"FontAsciiBase", App.FontAsciiBase);
+    if (App.View) WriteSettingNumber(u"LastPosition", App.View->firstLine);
+    WriteSettingNumber(u"Flags", int32_t(App.Flags));
+    WriteSettingNumber(u"PreviousLesson", App.PreviousLesson);
+    WriteSettingNumber(u"PreviousPosition", App.PreviousPosition);
+    if (App.Lesson) WriteSettingNumber(u"Lesson", App.Lesson);
+    WriteWindowSize();
+    if (App.View) {
+        // Reached before the window's destruction (memory ran out), the view still holds its
+        // device context.
+        if (App.View->dc) ReleaseDC(App.MainWindow, App.View->dc);
+        DestroyArticleView(App.View, 1);
+        App.View = nullptr;
+    }
+    SaveBookmarks();
+    FreeBookmarks();
+    PostQuitMessage(0);
+    RegFlush();
+}
+
+}  // namespace
+
+void LoadSettings() {
+    WriteProgramPath();
+    ReadFontName();
+    ReadSearchString(u"SearchString", App.SearchString, kSearchStringSize);
+    App.FontSize = ReadSettingNumber(u"FontSize", 0);
+    App.FontAsciiBase = ReadSettingNumber(u"FontAsciiBase", kDefaultFontAsciiBase);
+    App.LastPosition = uint16_t(ReadSettingNumber(u"LastPosition", 0));
+    App.Flags = uint32_t(ReadSettingNumber(u"Flags", int32_t(kDefaultFlags)));
+    App.PreviousLesson = uint16_t(ReadSettingNumber(u"PreviousLesson", 0));
+    App.PreviousPosition = uint16_t(ReadSettingNumber(u"PreviousPosition", 0));
+    App.Lesson = uint16_t(ReadSettingNumber(u"Lesson", 0));
+    App.ClosedBitmap = LoadBitmapResource(kClosedBitmapId);
+    App.OpenBitmap = LoadBitmapResource(kOpenBitmapId);
+    App.LeafBitmap = LoadBitmapResource(kLeafBitmapId);
+    LoadBookmarks();
+    SetExitSequence(ExitSequence);
+}
+
+void SaveAndQuit() { RunExitSequence(); }
+
+void ReadWindowSize(int32_t* width, int32_t* height) {
+    *width = ReadSettingNumber(u"WindowWidth", 0);
+    *height = ReadSettingNumber(u"WindowHeight", 0);
+    if (*width < kSmallestKeptSize || *height < kSmallestKeptSize) *width = *height = 0;
+}

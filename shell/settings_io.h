@@ -1,0 +1,20 @@
+// Loading the program's settings into App at start-up and the exit sequence that writes them back,
+// releases what App holds and ends the message loop. The typed readers and writers of the settings
+// store are in shell/settings.h; the bookmark list's own reading and writing in index/bookmarks.h.
+#pragma once
+
+#include <cstdint>
+
+// Reads every value of the program key into App (defaults for missing values), writes "Program
+// Path", loads the index bitmaps and the bookmarks, and installs SaveAndQuit's steps as the
+// program's exit sequence. Called once at start-up, before the lesson is chosen.
+void LoadSettings();
+// The exit sequence: writes the settings (the view's first line as "LastPosition", the main
+// window's size), releases the bitmaps, the view and the bookmarks, and posts the quit message.
+// Runs at most once per run however many paths reach it, and not at all before LoadSettings; the
+// settings file is written before it returns.
+void SaveAndQuit();
+
+// The main window's size when the program last ended, from "WindowWidth" and "WindowHeight";
+// 0 x 0 when none was kept.
+void ReadWindowSize(int32_t* width, int32_t* height);

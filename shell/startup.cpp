@@ -1,0 +1,159 @@
+#include "shell/startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "calendar/this_week.h"
+#include "platform/gdi.h"
+#include "platform/instance.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "shell/app_state.h"
+#include "shell/main_window.h"
+#include "shell/menubar.h"
+#include "shell/settings.h"
+#include "shell/settings_io.h"
+
+namespace {
+
+constexpr uint32_t kMainExStyle = WS_EX_CAPTIONOKBTN;
+constexpr char16_t kTaskBarClass[] = u"HHTaskBar";
+
+bool ExitAfterFirstFrame() {
+    const char* v = std::getenv("ORVENDAL_EXIT_AFTER_FIRST_FRAME");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+// The command line is "/today" when it is exactly that one argument, in any mix of case.
+bool IsTodaySwitch(int argc, char** argv) {
+    if (argc != 2 || !argv[1]) return false;
+    static const char kToday[] = "/today";
+    const char* s = argv[1];
+    for (int i = 0; kToday[i]; i++) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != kToday[i]) return false;
+    }
+    return s[sizeof kToday - 1] == 0;
+}
+
+void ReadMakerSwitches() {
+    IgnoreActivate = ReadNumber(kMakerKey, u"IgnoreActivate", 0);
+    FullScreen = ReadNumber(kMakerKey, u"FullScreen", 0);
+    AllowSipInHebrewSearch = ReadNumber(kMakerKey, u"AllowSipInHebrewSearch", 1);
+}
+
+void EnterFullScreen(PlatformWindow* window) {
+    Rect r;
+    GetWindowRect(window, &r);
+    SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+    MoveWindow(window, r.left, 0, r.right, r.bottom, 0);
+}
+
+// Dispatches what is pending until the first frame has been presented (the layer presents once
+// nothing is left to do), then ends the run without the exit sequence and without writing the
+// settings file.
+void PresentFirstFrameAndStop(OrvendalRun* run) {
+    SetExitSequence(nullptr);
+    Message msg;
+    while (PeekMessage(&msg, PM_REMOVE) && msg.message != WM_QUIT) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    RegReloadStore();
+    EndOrvendal(run);
+}
+
+}  // namespace
+
+void RegisterMainClass(void*, const char16_t* className) {
+    WindowClass wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.proc = MainWindowProc;
+    wc.className = className;
+    wc.background = GetStockBrush(kWhiteBrush);
+    RegisterClass(wc);
+}
+
+PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int showCommand) {
+    // The window layer stands in for the common controls (the command bar); a running instance in
+    // another process has already been asked to come forward by the single-instance service.
+    if (StartWindowLayer(backend) != 0) return nullptr;
+    run->layerStarted = 1;
+    if (InstanceHeld()) InstanceAttach();
+    if (TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
+    LoadSettings();
+    SetLesson(0, App.TodaySwitch != 0);
+    RegisterMainClass(App.Instance, kMainClassName);
+    uint32_t style = WS_VISIBLE | ((App.Flags & kFlagScrollBarMask) ? WS_VSCROLL : 0);
+    PlatformWindow* window = CreateWindow(kMainExStyle, kMainClassName, kMainTitle, style, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr);
+    if (!window) return nullptr;
+    if (FullScreen) EnterFullScreen(window);
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    // On a first run (no face name) the view draws in the best installed Hebrew face until the
+    // reader chooses one.
+    return window;
+}
+
+int StartOrvendal(OrvendalRun* run, int argc, char** argv, const Backend* backend) {
+    *run = {};
+    ResetAppState();
+    RearmExitSequence();
+    SetExitSequence(nullptr);
+    ReadMakerSwitches();
+    if (FullScreen) TaskBarWindow = FindWindow(kTaskBarClass, u"");
+    if (TaskBarWindow) run->taskBarWasVisible = IsWindowVisible(TaskBarWindow);
+    App.MenuBarOnBottom = ReadNumber(kMakerKey, u"MenuBarOnBottom", 0);
+    App.SurroundingGutter = ReadNumber(kMakerKey, u"SurroundingGutter", 0);
+    if (IsTodaySwitch(argc, argv)) App.TodaySwitch = 1;
+    if (!StartMainWindow(run, backend, SW_SHOW)) return -1;
+    run->acceleratorCount = BuildMenuAccelerators(GoMenu(), run->accelerators, kMaxAccelerators);
+    if (run->acceleratorCount > kMaxAccelerators) run->acceleratorCount = kMaxAccelerators;
+    return 0;
+}
+
+int RunMessageLoop(OrvendalRun* run) {
+    Message msg;
+    int got;
+    while ((got = GetMessage(&msg)) > 0) {
+        if (TranslateAccelerator(nullptr, run->accelerators, run->acceleratorCount, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return got == 0 ? int(msg.wParam) : 0;
+}
+
+void EndOrvendal(OrvendalRun* run) {
+    // A loop that ended without the window's destruction (the backend stopped, or memory ran out)
+    // still saves, once.
+    if (App.MainWindow && IsWindow(App.MainWindow)) DestroyWindow(App.MainWindow);
+    App.MainWindow = nullptr;
+    if (TaskBarWindow && run->taskBarWasVisible) ShowWindow(TaskBarWindow, SW_SHOW);
+    if (run->layerStarted) StopWindowLayer();
+    run->layerStarted = 0;
+}
+
+int RunOrvendal(int argc, char** argv, const Backend* backend) {
+    OrvendalRun run;
+    if (StartOrvendal(&run, argc, argv, backend) != 0) {
+        EndOrvendal(&run);
+        return 0;
+    }
+    if (ExitAfterFirstFrame()) {
+        PresentFirstFrameAndStop(&run);
+        return 0;
+    }
+    int code = RunMessageLoop(&run);
+    EndOrvendal(&run);
+    return code;
+}
+
+void OnInstanceRequest(const InstanceRequest&) {
+    switch (ChooseInstanceAction(App.MainWindow)) {
+    case kInstanceShowThisWeek: SendMessage(App.MainWindow, WM_COMMAND, kCmdThisWeek, 0); break;
+    case kInstanceBringForward: SetForegroundWindow(App.MainWindow); break;
+    case kInstanceNothing: break;
+    }
+}
