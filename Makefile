@@ -25,7 +25,7 @@ bench: deps
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build build/fuzz -j $(JOBS)
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 check-book: build

@@ -3,17 +3,18 @@
 # crash, leak or sanitizer report, printing the target's log.
 set -euo pipefail
 SECONDS_EACH=${1:-60}
+BUILD=${FUZZ_BUILD:-build/fuzz}
 shopt -s nullglob
-targets=(build/fuzz/fuzz/fuzz_*)
+targets=("$BUILD"/fuzz/fuzz_*)
 for t in "${targets[@]}"; do
     [ -x "$t" ] || continue
     name=$(basename "$t")
-    corpus=build/fuzz/corpus/$name
+    corpus=$BUILD/corpus/$name
     mkdir -p "$corpus"
     seeds=fuzz/seeds/${name#fuzz_}
     [ -d "$seeds" ] || seeds=""
-    log=build/fuzz/$name.log
-    if ! "$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix=build/fuzz/ \
+    log=$BUILD/$name.log
+    if ! "$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$BUILD"/ \
             "$corpus" $seeds >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz: $name failed"

@@ -21,5 +21,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== fuzz smoke"
 cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j "$JOBS"
+cmake --build build/fuzz -j "$JOBS" --target fuzzers
 bash scripts/fuzz.sh 5
