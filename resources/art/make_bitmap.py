@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Turns a pixel-art text file (one character per pixel, "image N" headers, 16 rows each) into an
+uncompressed 4-bit BMP with the standard 16-colour palette, the pictures side by side.
+
+Usage: make_bitmap.py toolbar114.txt toolbar114.bmp
+"""
+import struct
+import sys
+
+PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
+           (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
+           (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+INDEX = {'k': 0, 'm': 1, 'G': 2, 'o': 3, 'n': 4, 'p': 5, 't': 6, '.': 7, 'g': 8, 'r': 9, 'l': 10, 'y': 11,
+         'b': 12, 'f': 13, 'e': 14, 'w': 15}
+SIDE = 16
+
+
+def read_images(path):
+    images, current = [], None
+    for raw in open(path, encoding='utf-8'):
+        line = raw.rstrip('\n')
+        if not line or line.startswith('#'):
+            continue
+        if line.startswith('image '):
+            current = []
+            images.append(current)
+            continue
+        if current is None or len(line) != SIDE:
+            sys.exit(f'{path}: bad row {line!r}')
+        current.append([INDEX[c] for c in line])
+    for i, rows in enumerate(images):
+        if len(rows) != SIDE:
+            sys.exit(f'{path}: image {i} has {len(rows)} rows')
+    return images
+
+
+def write_bmp(images, path):
+    width, height = SIDE * len(images), SIDE
+    stride = ((width * 4 + 31) // 32) * 4
+    pixels = bytearray()
+    for y in reversed(range(height)):  # BMP rows go from the bottom up
+        row = [v for rows in images for v in rows[y]]
+        packed = bytearray((row[x] << 4) | (row[x + 1] if x + 1 < width else 0) for x in range(0, width, 2))
+        pixels += packed + bytes(stride - len(packed))
+    palette = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in PALETTE)
+    offset = 14 + 40 + len(palette)
+    header = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 4, 0, len(pixels), 2835, 2835, 16, 0)
+    with open(path, 'wb') as out:
+        out.write(header + info + palette + pixels)
+
+
+if __name__ == '__main__':
+    write_bmp(read_images(sys.argv[1]), sys.argv[2])
