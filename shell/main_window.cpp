@@ -2,7 +2,6 @@
 
 #include "index/bookmarks.h"
 #include "index/navigation.h"
-#include "platform/gdi.h"
 #include "platform/window.h"
 #include "shell/app_state.h"
 #include "shell/menubar.h"
@@ -17,8 +16,12 @@ constexpr uint32_t kKeyPageStepHalf2 = 0x400000;
 // Window-position flags from this bit up, with SWP_NOACTIVATE, end the program.
 constexpr uint32_t kWindowPosEndBits = 0xFFFF0000;
 
-uint16_t LowWord(uintptr_t v) { return uint16_t(v & 0xFFFF); }
-uint16_t HighWord(uintptr_t v) { return uint16_t((v >> 16) & 0xFFFF); }
+uint16_t LowWord(uintptr_t v) {
+    return uint16_t(v & 0xFFFF);
+}
+uint16_t HighWord(uintptr_t v) {
+    return uint16_t((v >> 16) & 0xFFFF);
+}
 
 // PgUp and PgDn move half the lines drawn for step values 2 and 4 in bits 20..22 of Flags, else the
 // lines drawn less one.
@@ -62,26 +65,35 @@ void OnActivate(PlatformWindow* window, uintptr_t wParam) {
 intptr_t OnKeyDown(PlatformWindow* window, int vk) {
     const ArticleView* view = App.View;
     switch (vk) {
-    case VK_RETURN:
-        if (App.SearchString[0]) DoCommand(window, kCmdSearchAgain);
-        return 0;
-    case VK_PRIOR:
-        if (view) ScrollView(window, -KeyPageStep(view));
-        return 0;
-    case VK_NEXT:
-        if (view) ScrollView(window, KeyPageStep(view));
-        return 0;
-    case VK_END:
-        if (view) ScrollView(window, view->scrollLimit ? view->scrollLimit : KeyPageStep(view));
-        return 0;
-    case VK_HOME:
-        if (view) ScrollView(window, view->firstLine ? -int32_t(view->firstLine) : -KeyPageStep(view));
-        return 0;
-    case VK_LEFT: StepLesson(window, -1); return 0;
-    case VK_UP: ScrollView(window, -1); return 0;
-    case VK_RIGHT: StepLesson(window, +1); return 0;
-    case VK_DOWN: ScrollView(window, +1); return 0;
-    default: return 1;
+        case VK_RETURN:
+            if (App.SearchString[0]) DoCommand(window, kCmdSearchAgain);
+            return 0;
+        case VK_PRIOR:
+            if (view) ScrollView(window, -KeyPageStep(view));
+            return 0;
+        case VK_NEXT:
+            if (view) ScrollView(window, KeyPageStep(view));
+            return 0;
+        case VK_END:
+            if (view) ScrollView(window, view->scrollLimit ? view->scrollLimit : KeyPageStep(view));
+            return 0;
+        case VK_HOME:
+            if (view) ScrollView(window, view->firstLine ? -int32_t(view->firstLine) : -KeyPageStep(view));
+            return 0;
+        case VK_LEFT:
+            StepLesson(window, -1);
+            return 0;
+        case VK_UP:
+            ScrollView(window, -1);
+            return 0;
+        case VK_RIGHT:
+            StepLesson(window, +1);
+            return 0;
+        case VK_DOWN:
+            ScrollView(window, +1);
+            return 0;
+        default:
+            return 1;
     }
 }
 
@@ -90,15 +102,23 @@ int32_t ScrollCodeDelta(int code, int32_t thumb) {
     if (!view) return 0;
     int32_t v = view->pageLines, f = view->firstLine;
     switch (code) {
-    case SB_LINEUP: return -1;
-    case SB_LINEDOWN: return 1;
-    case SB_PAGEUP: return 1 - v;
-    case SB_PAGEDOWN: return v - 1;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: return thumb - f;
-    case SB_TOP: return -f;
-    case SB_BOTTOM: return 1;  // one line on, not to the end
-    default: return 0;
+        case SB_LINEUP:
+            return -1;
+        case SB_LINEDOWN:
+            return 1;
+        case SB_PAGEUP:
+            return 1 - v;
+        case SB_PAGEDOWN:
+            return v - 1;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            return thumb - f;
+        case SB_TOP:
+            return -f;
+        case SB_BOTTOM:
+            return 1;  // one line on, not to the end
+        default:
+            return 0;
     }
 }
 
@@ -118,46 +138,75 @@ void OnWindowPosChanged(PlatformWindow* window, intptr_t lParam) {
 
 int DoCommand(PlatformWindow* window, uint16_t command) {
     switch (command) {
-    case kCmdThisWeek: GoToLesson(window, 0, 0, 0); return 0;
-    case kCmdNextArticle: StepLesson(window, +1); return 0;
-    case kCmdPreviousArticle: StepLesson(window, -1); return 0;
-    case kCmdReverse:
-        UpdateReverseCheck(window, 0);
-        if (App.View) DrawArticle(App.View, 1);
-        return 0;
-    case kCmdBookmark:
-        ToggleBookmark(IsBookmarked());
-        UpdateBookmarkCheck(window, 1);
-        return 0;
-    case kCmdExit: DestroyWindow(window); return 0;
-    default: return 1;
+        case kCmdThisWeek:
+            GoToLesson(window, 0, 0, 0);
+            return 0;
+        case kCmdNextArticle:
+            StepLesson(window, +1);
+            return 0;
+        case kCmdPreviousArticle:
+            StepLesson(window, -1);
+            return 0;
+        case kCmdReverse:
+            UpdateReverseCheck(window, 0);
+            if (App.View) DrawArticle(App.View, 1);
+            return 0;
+        case kCmdBookmark:
+            ToggleBookmark(IsBookmarked());
+            UpdateBookmarkCheck(window, 1);
+            return 0;
+        case kCmdExit:
+            DestroyWindow(window);
+            return 0;
+        default:
+            return 1;
     }
 }
 
 intptr_t MainWindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-    case WM_CREATE: OnCreate(window); return 0;
-    case WM_DESTROY: OnDestroy(window); return 0;
-    case WM_SIZE: OnViewSize(window, uint32_t(lParam)); return 0;
-    case WM_ACTIVATE:
-        if (IgnoreActivate) return DefWindowProc(window, message, wParam, lParam);
-        OnActivate(window, wParam);
-        return 0;
-    case WM_PAINT:
-        PaintView(reinterpret_cast<DeviceContext*>(wParam), window, kPaintAll);
-        return 0;
-    case WM_SETTINGCHANGE: SHHandleWMSettingChange(window, wParam, lParam); return 0;
-    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(window, lParam); return 0;
-    case WM_HELP: DoCommand(window, kCmdAbout); return 0;  // the same About dialog as the menu's
-    case WM_KEYDOWN: return OnKeyDown(window, int(wParam));
-    case WM_COMMAND:
-        if (DoCommand(window, LowWord(wParam)) == 1) return DefWindowProc(window, message, wParam, lParam);
-        return 0;
-    case WM_VSCROLL: OnVScroll(window, wParam, lParam); return 1;
-    case WM_LBUTTONDOWN:
-        if (App.View) HandleTap(window, App.View, LowWord(uintptr_t(lParam)), HighWord(uintptr_t(lParam)), 1);
-        return 0;
-    case WM_HIBERNATE: DestroyWindow(window); return 0;
-    default: return DefWindowProc(window, message, wParam, lParam);
+        case WM_CREATE:
+            OnCreate(window);
+            return 0;
+        case WM_DESTROY:
+            OnDestroy(window);
+            return 0;
+        case WM_SIZE:
+            OnViewSize(window, uint32_t(lParam));
+            return 0;
+        case WM_ACTIVATE:
+            if (IgnoreActivate) return DefWindowProc(window, message, wParam, lParam);
+            OnActivate(window, wParam);
+            return 0;
+        case WM_PAINT:
+            PaintView(reinterpret_cast<DeviceContext*>(wParam), window, kPaintAll);
+            return 0;
+        case WM_SETTINGCHANGE:
+            SHHandleWMSettingChange(window, wParam, lParam);
+            return 0;
+        case WM_WINDOWPOSCHANGED:
+            OnWindowPosChanged(window, lParam);
+            return 0;
+        case WM_HELP:
+            DoCommand(window, kCmdAbout);
+            return 0;  // the same About dialog as the menu's
+        case WM_KEYDOWN:
+            return OnKeyDown(window, int(wParam));
+        case WM_COMMAND:
+            if (DoCommand(window, LowWord(wParam)) == 1)
+                return DefWindowProc(window, message, wParam, lParam);
+            return 0;
+        case WM_VSCROLL:
+            OnVScroll(window, wParam, lParam);
+            return 1;
+        case WM_LBUTTONDOWN:
+            if (App.View)
+                HandleTap(window, App.View, LowWord(uintptr_t(lParam)), HighWord(uintptr_t(lParam)), 1);
+            return 0;
+        case WM_HIBERNATE:
+            DestroyWindow(window);
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
     }
 }

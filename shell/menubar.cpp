@@ -16,14 +16,8 @@ constexpr int32_t kButtonImageSize = 16;
 
 // The bar's tooltips: entry 0 belongs to the Go menu button, the others to the buttons in order.
 const char16_t* const kTooltips[] = {
-    u"",
-    u"Previous Article",
-    u"This Week",
-    u"Next Article",
-    u"Choose Font",
-    u"Search",
-    u"Search Again",
-    u"Choose Article",
+    u"",       u"Previous Article", u"This Week",      u"Next Article", u"Choose Font",
+    u"Search", u"Search Again",     u"Choose Article",
 };
 
 const TBBUTTON kButtons[] = {

@@ -9,7 +9,7 @@
 struct PlatformMenu;
 struct PlatformWindow;
 
-constexpr uint16_t kMenuResource = 102;      // menu 102 and the menu-bar data 102
+constexpr uint16_t kMenuResource = 102;  // menu 102 and the menu-bar data 102
 constexpr uint16_t kToolbarBitmap = 114;
 
 // Builds the bar for App.MainWindow and sets App.MenuBar, App.MenuBarHeight and, on platform

@@ -53,11 +53,23 @@ void WriteWindowSize() {
     WriteSettingNumber(u"WindowHeight", h);
 }
 
-// The steps of SaveAndQuit, run once by RunExitSequence.
-void ExitSequence() {
+// Releases what App holds (the bitmaps, the view with its device context, the bookmarks).
+void ReleaseAppState() {
     DeleteBitmapField(&App.ClosedBitmap);
     DeleteBitmapField(&App.OpenBitmap);
     DeleteBitmapField(&App.LeafBitmap);
+    if (App.View) {
+        // Reached before the window's destruction (memory ran out), the view still holds its
+        // device context.
+        if (App.View->dc) ReleaseDC(App.MainWindow, App.View->dc);
+        DestroyArticleView(App.View, 1);
+        App.View = nullptr;
+    }
+    FreeBookmarks();
+}
+
+// The steps of SaveAndQuit, run once by RunExitSequence.
+void ExitSequence() {
     if (App.SearchString[0]) WriteSettingByteString(u"SearchString", App.SearchString);
     if (App.FontName[0]) WriteSettingText(u"FontName", App.FontName);
     if (App.FontSize) WriteSettingNumber(u"FontSize", App.FontSize);
@@ -68,17 +80,15 @@ void ExitSequence() {
     WriteSettingNumber(u"PreviousPosition", App.PreviousPosition);
     if (App.Lesson) WriteSettingNumber(u"Lesson", App.Lesson);
     WriteWindowSize();
-    if (App.View) {
-        // Reached before the window's destruction (memory ran out), the view still holds its
-        // device context.
-        if (App.View->dc) ReleaseDC(App.MainWindow, App.View->dc);
-        DestroyArticleView(App.View, 1);
-        App.View = nullptr;
-    }
     SaveBookmarks();
-    FreeBookmarks();
+    ReleaseAppState();
     PostQuitMessage(0);
     RegFlush();
+}
+
+void ExitWithoutSaving() {
+    ReleaseAppState();
+    PostQuitMessage(0);
 }
 
 }  // namespace
@@ -101,10 +111,17 @@ void LoadSettings() {
     SetExitSequence(ExitSequence);
 }
 
-void SaveAndQuit() { RunExitSequence(); }
+void SaveAndQuit() {
+    RunExitSequence();
+}
 
 void ReadWindowSize(int32_t* width, int32_t* height) {
     *width = ReadSettingNumber(u"WindowWidth", 0);
     *height = ReadSettingNumber(u"WindowHeight", 0);
     if (*width < kSmallestKeptSize || *height < kSmallestKeptSize) *width = *height = 0;
+}
+
+void DiscardSettingsAtExit() {
+    RegReloadStore();
+    SetExitSequence(ExitWithoutSaving);
 }

@@ -15,6 +15,11 @@ void LoadSettings();
 // settings file is written before it returns.
 void SaveAndQuit();
 
+// For a run that must leave no trace (timing start-up): drops what was written since the settings
+// were read ("Program Path"), and makes the exit sequence release what App holds and end the
+// message loop without writing anything.
+void DiscardSettingsAtExit();
+
 // The main window's size when the program last ended, from "WindowWidth" and "WindowHeight";
 // 0 x 0 when none was kept.
 void ReadWindowSize(int32_t* width, int32_t* height);

@@ -6,7 +6,6 @@
 #include "calendar/this_week.h"
 #include "platform/gdi.h"
 #include "platform/instance.h"
-#include "platform/registry.h"
 #include "platform/window.h"
 #include "shell/app_state.h"
 #include "shell/main_window.h"
@@ -54,13 +53,12 @@ void EnterFullScreen(PlatformWindow* window) {
 // nothing is left to do), then ends the run without the exit sequence and without writing the
 // settings file.
 void PresentFirstFrameAndStop(OrvendalRun* run) {
-    SetExitSequence(nullptr);
+    DiscardSettingsAtExit();
     Message msg;
     while (PeekMessage(&msg, PM_REMOVE) && msg.message != WM_QUIT) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    RegReloadStore();
     EndOrvendal(run);
 }
 
@@ -152,8 +150,13 @@ int RunOrvendal(int argc, char** argv, const Backend* backend) {
 
 void OnInstanceRequest(const InstanceRequest&) {
     switch (ChooseInstanceAction(App.MainWindow)) {
-    case kInstanceShowThisWeek: SendMessage(App.MainWindow, WM_COMMAND, kCmdThisWeek, 0); break;
-    case kInstanceBringForward: SetForegroundWindow(App.MainWindow); break;
-    case kInstanceNothing: break;
+        case kInstanceShowThisWeek:
+            SendMessage(App.MainWindow, WM_COMMAND, kCmdThisWeek, 0);
+            break;
+        case kInstanceBringForward:
+            SetForegroundWindow(App.MainWindow);
+            break;
+        case kInstanceNothing:
+            break;
     }
 }

@@ -19,8 +19,8 @@ constexpr int kMaxAccelerators = 32;
 
 // What one run keeps between its start, its message loop and its end.
 struct OrvendalRun {
-    int layerStarted;       // this run started the window layer (and stops it)
-    int taskBarWasVisible;  // the task bar was visible when the program started
+    int layerStarted;                            // this run started the window layer (and stops it)
+    int taskBarWasVisible;                       // the task bar was visible when the program started
     Accelerator accelerators[kMaxAccelerators];  // from the Go menu's shortcut labels
     int acceleratorCount;
 };

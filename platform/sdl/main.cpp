@@ -1,0 +1,33 @@
+// orvendal: the reader in a real window. It hands over to a reader that already runs for this user
+// (which comes forward, or shows This Week when it is in front), opens the SDL window at the size
+// the reader left it, and runs the program on it. Exit code: the program's, or 1 when there is no
+// display.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/instance.h"
+#include "platform/sdl/sdl_backend.h"
+#include "shell/settings_io.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+    if (InstanceAcquire("orvendal", OnInstanceRequest) == 0) return 0;
+    // The program draws every pixel itself; the window only shows the canvas. SDL's software path
+    // (shared-memory images) does that without loading a GL driver, which on a machine without a GPU
+    // costs more than all the rest of start-up. A user's own choice in the environment wins.
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    SdlOptions options = {};
+    options.title = "Orvendal";
+    ReadWindowSize(&options.width, &options.height);
+    const Backend* backend = CreateSdlBackend(options);
+    if (!backend) {
+        std::fprintf(stderr, "orvendal: %s\n", SdlBackendError());
+        InstanceRelease();
+        return 1;
+    }
+    int code = RunOrvendal(argc, argv, backend);
+    InstanceRelease();
+    DestroySdlBackend();
+    return code;
+}
