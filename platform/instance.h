@@ -1,0 +1,60 @@
+// The single-instance service: one running reader per user. A lock file decides which start is the
+// first; a later start asks the first, over a local socket that only the same user may use, to come
+// forward, and then ends. The first hears the request on its user-interface thread, through the
+// window layer's queue. Which action a request leads to is the shell's choice (InstanceAction below
+// offers the usual rule); this file owns only the lock, the socket and the hand-over.
+#pragma once
+
+#include <cstdint>
+
+struct PlatformWindow;
+
+constexpr uint32_t kInstanceMagic = 0x4956524F;  // "ORVI" in memory order
+constexpr uint16_t kInstanceVersion = 1;
+constexpr uint16_t kInstanceActivate = 1;        // a new start asks the running one to act
+
+// What a later start sends: exactly this many bytes in one packet; anything else is dropped.
+struct InstanceRequest {
+    uint32_t magic;    // kInstanceMagic
+    uint16_t version;  // kInstanceVersion
+    uint16_t kind;     // kInstanceActivate
+    uint32_t flags;    // the asking start's own flags (InstanceAcquire's `flags`), passed through
+    int32_t pid;       // the asking process
+    uint32_t reserved[4];  // 0
+};
+static_assert(sizeof(InstanceRequest) == 32, "the request's size is part of the protocol");
+
+// Called on the user-interface thread, from inside the message loop, once per request.
+using InstanceRequestFn = void (*)(const InstanceRequest& request);
+
+// Decides whether this process is the first instance of `name` (letters, digits, '.', '-', '_'; at
+// most 64 characters) for the current user. The lock and the socket live in $XDG_RUNTIME_DIR/orvendal,
+// or in /tmp/orvendal-<uid> when that variable does not name a folder of ours.
+// Returns:
+//   1  this is the first instance: requests from later starts will reach onRequest (see
+//      InstanceAttach); call InstanceRelease before the process ends;
+//   0  another instance runs and has received the request: the caller ends (exit code 0);
+//  -1  the service could not be set up (folder, lock or socket); -2 another instance holds the lock
+//      but did not answer in time; -3 already acquired in this process; -4 a bad name or no callback.
+// On any negative result the caller runs as the first instance, without the service.
+int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flags = 0);
+// Starts handing requests to the user-interface thread through the window layer, which must be
+// running; requests that came earlier are handed over now. InstanceAcquire does this itself when the
+// layer already runs. The service keeps a hidden window of its own for this (class
+// "OrvendalInstance"); StopWindowLayer ends the hand-over until the next InstanceAttach.
+// Returns 0, -1 when the service is not held or the layer does not run, -2 when the window could
+// not be made.
+int InstanceAttach();
+// Stops listening, removes the socket and gives up the lock. Requests not yet handled are dropped.
+// Call on the user-interface thread.
+void InstanceRelease();
+// 1 while this process holds the service.
+int InstanceHeld();
+
+// The handheld's rule for a request, given the program's main window:
+//   kInstanceShowThisWeek  the main window itself is the foreground window;
+//   kInstanceNothing       one of its dialogs (a window it owns, at any depth) is the foreground window;
+//   kInstanceBringForward  anything else (another program, or another window of ours, in front).
+// With no main window (still starting, or gone) the answer is kInstanceNothing.
+enum InstanceAction { kInstanceNothing = 0, kInstanceShowThisWeek = 1, kInstanceBringForward = 2 };
+InstanceAction ChooseInstanceAction(PlatformWindow* mainWindow);

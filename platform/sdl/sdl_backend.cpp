@@ -1,0 +1,588 @@
+// The SDL2 backend's window, presentation and event translation. See sdl_backend.h for what it
+// supports. Everything here runs on the user-interface thread except wake and the signal watcher.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int32_t kPortraitWidth = 480;
+constexpr int32_t kPortraitHeight = 800;
+constexpr int32_t kMinWidth = 200;
+constexpr int32_t kMinHeight = 240;
+constexpr char kSignalQuit = 'q';
+constexpr char kSignalStop = 's';
+
+struct SdlState {
+    SDL_Window* window;
+    uint32_t windowId;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    int32_t textureWidth, textureHeight;
+    const Canvas* lastCanvas;  // the layer's canvas, whose address stays for the layer's life
+    uint32_t wakeEvent;        // our user events: wake, and the session ending from a signal
+    uint32_t quitEvent;
+    std::deque<BackendEvent> ready;  // events made from one SDL event and not yet handed out
+    int fingerDown;
+    SDL_FingerID finger;
+    int textInputAlways;  // no on-screen keyboard: typed text stays on, as a keyboard always types
+    struct sigaction oldTerm, oldInt;
+    int signalPipe[2];
+    std::thread signalWatcher;
+};
+
+SdlState S;
+Backend TheBackend;
+char ErrorText[256];
+// wake may come from any thread, also while the backend is being destroyed.
+std::mutex WakeLock;
+bool Open = false;
+std::atomic<bool> WakePending{false};
+volatile sig_atomic_t SignalWriteFd = -1;
+
+struct KeyPair {
+    SDL_Keycode sym;
+    int vk;
+};
+
+static const KeyPair kKeys[] = {
+    {SDLK_BACKSPACE, VK_BACK},  {SDLK_TAB, VK_TAB},         {SDLK_RETURN, VK_RETURN},   {SDLK_RETURN2, VK_RETURN},
+    {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE},   {SDLK_AC_BACK, VK_ESCAPE},  {SDLK_SPACE, VK_SPACE},
+    {SDLK_PAGEUP, VK_PRIOR},    {SDLK_PAGEDOWN, VK_NEXT},   {SDLK_END, VK_END},         {SDLK_HOME, VK_HOME},
+    {SDLK_LEFT, VK_LEFT},       {SDLK_UP, VK_UP},           {SDLK_RIGHT, VK_RIGHT},     {SDLK_DOWN, VK_DOWN},
+    {SDLK_INSERT, VK_INSERT},   {SDLK_DELETE, VK_DELETE},   {SDLK_LSHIFT, VK_SHIFT},    {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL},   {SDLK_RCTRL, VK_CONTROL},   {SDLK_LALT, VK_MENU},       {SDLK_RALT, VK_MENU},
+    {SDLK_APPLICATION, VK_APPS}, {SDLK_MENU, VK_APPS},
+};
+
+// The keypad's keys without Num Lock, as the navigation keys printed on them.
+static const KeyPair kKeypadNavigation[] = {
+    {SDLK_KP_8, VK_UP},   {SDLK_KP_2, VK_DOWN},  {SDLK_KP_4, VK_LEFT},  {SDLK_KP_6, VK_RIGHT},
+    {SDLK_KP_7, VK_HOME}, {SDLK_KP_1, VK_END},   {SDLK_KP_9, VK_PRIOR}, {SDLK_KP_3, VK_NEXT},
+    {SDLK_KP_0, VK_INSERT}, {SDLK_KP_PERIOD, VK_DELETE},
+};
+
+int VkOfKey(const SDL_Keysym& key) {
+    SDL_Keycode sym = key.sym;
+    if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + (sym - SDLK_F1);
+    for (const KeyPair& k : kKeys)
+        if (k.sym == sym) return k.vk;
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
+        if (key.mod & KMOD_NUM) return sym == SDLK_KP_0 ? '0' : '1' + (sym - SDLK_KP_1);
+    }
+    for (const KeyPair& k : kKeypadNavigation)
+        if (k.sym == sym) return k.vk;
+    // A layout whose letters are not Latin (Hebrew): the key's position names it, so that the
+    // shortcuts stay where the user's fingers know them.
+    SDL_Scancode sc = key.scancode;
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+    if (sc == SDL_SCANCODE_0) return '0';
+    return 0;
+}
+
+uint32_t ModsOf(uint16_t mod) {
+    uint32_t m = 0;
+    if (mod & KMOD_SHIFT) m |= kModShift;
+    if (mod & KMOD_CTRL) m |= kModCtrl;
+    if (mod & KMOD_ALT) m |= kModAlt;
+    return m;
+}
+
+BackendEvent Blank(BackendEventType type) {
+    BackendEvent ev = {};
+    ev.type = type;
+    ev.timeMs = SDL_GetTicks();
+    return ev;
+}
+
+void Queue(const BackendEvent& ev) { S.ready.push_back(ev); }
+
+void QueuePointer(BackendEventType type, int32_t x, int32_t y, int32_t button, int touch) {
+    BackendEvent ev = Blank(type);
+    ev.x = x;
+    ev.y = y;
+    ev.button = button;
+    ev.touch = touch;
+    ev.mods = ModsOf(SDL_GetModState());
+    Queue(ev);
+}
+
+void QueueText(const char* utf8) {
+    char16_t units[SDL_TEXTINPUTEVENT_TEXT_SIZE + 1];
+    int n = Utf8ToUtf16(utf8, units, int(sizeof(units) / sizeof(units[0])));
+    for (int i = 0; i < n; i++) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            i++;
+        }
+        BackendEvent ev = Blank(kEventText);
+        ev.ch = c;
+        ev.mods = ModsOf(SDL_GetModState());
+        Queue(ev);
+    }
+}
+
+void TranslateKey(const SDL_KeyboardEvent& key) {
+    int vk = VkOfKey(key.keysym);
+    if (!vk) return;
+    BackendEvent ev = Blank(key.type == SDL_KEYDOWN ? kEventKeyDown : kEventKeyUp);
+    ev.vk = vk;
+    ev.mods = ModsOf(key.keysym.mod);
+    ev.repeat = key.repeat ? 1 : 0;
+    Queue(ev);
+}
+
+// A finger's normalised position in window pixels.
+void FingerPosition(const SDL_TouchFingerEvent& f, int32_t* x, int32_t* y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(S.window, &w, &h);
+    *x = std::clamp(int32_t(std::lround(f.x * w)), 0, std::max(w - 1, 0));
+    *y = std::clamp(int32_t(std::lround(f.y * h)), 0, std::max(h - 1, 0));
+}
+
+// Only the first finger down points; the others are ignored until it lifts.
+void TranslateFinger(const SDL_TouchFingerEvent& f) {
+    int32_t x, y;
+    FingerPosition(f, &x, &y);
+    if (f.type == SDL_FINGERDOWN) {
+        if (S.fingerDown) return;
+        S.fingerDown = 1;
+        S.finger = f.fingerId;
+        QueuePointer(kEventPointerDown, x, y, 1, 1);
+    } else if (S.fingerDown && f.fingerId == S.finger) {
+        if (f.type == SDL_FINGERMOTION) {
+            QueuePointer(kEventPointerMove, x, y, 1, 1);
+        } else {
+            S.fingerDown = 0;
+            QueuePointer(kEventPointerUp, x, y, 1, 1);
+        }
+    }
+}
+
+void TranslateWheel(const SDL_MouseWheelEvent& w) {
+    if (w.which == SDL_TOUCH_MOUSEID || w.y == 0) return;
+    BackendEvent ev = Blank(kEventWheel);
+    ev.steps = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    ev.x = w.mouseX;
+    ev.y = w.mouseY;
+#else
+    SDL_GetMouseState(&ev.x, &ev.y);
+#endif
+    ev.mods = ModsOf(SDL_GetModState());
+    Queue(ev);
+}
+
+// Shows the texture again: after an upload, and whenever the window's contents were lost.
+void Redraw() {
+    if (!S.renderer) return;
+    SDL_SetRenderDrawColor(S.renderer, 255, 255, 255, 255);
+    SDL_RenderClear(S.renderer);
+    if (S.texture) {
+        // The canvas is in window pixels; the output may have more of them (HiDPI).
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(S.window, &ww, &wh);
+        SDL_GetRendererOutputSize(S.renderer, &ow, &oh);
+        SDL_Rect dst = {0, 0, S.textureWidth * ow / std::max(ww, 1), S.textureHeight * oh / std::max(wh, 1)};
+        SDL_RenderCopy(S.renderer, S.texture, nullptr, &dst);
+    }
+    SDL_RenderPresent(S.renderer);
+}
+
+bool MakeTexture(int32_t w, int32_t h) {
+    if (S.texture) SDL_DestroyTexture(S.texture);
+    S.texture = SDL_CreateTexture(S.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    S.textureWidth = S.texture ? w : 0;
+    S.textureHeight = S.texture ? h : 0;
+    // The canvas's alpha byte carries nothing; the texture is copied, never blended.
+    if (S.texture) SDL_SetTextureBlendMode(S.texture, SDL_BLENDMODE_NONE);
+    return S.texture != nullptr;
+}
+
+void Upload(const Canvas* c, const Rect& area) {
+    Rect r = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, c->width),
+              std::min(area.bottom, c->height)};
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    SDL_Rect sr = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    const uint32_t* first = c->pixels + size_t(r.top) * c->width + r.left;
+    SDL_UpdateTexture(S.texture, &sr, first, int(c->width * sizeof(uint32_t)));
+}
+
+void UploadAll() {
+    const Canvas* c = S.lastCanvas;
+    if (!c || !c->pixels || !MakeTexture(c->width, c->height)) return;
+    Upload(c, {0, 0, c->width, c->height});
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& w) {
+    if (w.windowID != S.windowId) return;
+    switch (w.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        BackendEvent ev = Blank(kEventResize);
+        ev.x = w.data1;
+        ev.y = w.data2;
+        Queue(ev);
+        Redraw();
+        break;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+        BackendEvent ev = Blank(kEventFocus);
+        ev.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
+        Queue(ev);
+        break;
+    }
+    case SDL_WINDOWEVENT_CLOSE: Queue(Blank(kEventClose)); break;
+    case SDL_WINDOWEVENT_LEAVE: Queue(Blank(kEventPointerLeave)); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED: Redraw(); break;
+    default: break;
+    }
+}
+
+// Turns one SDL event into backend events on S.ready. Returns 1 for our wake event.
+int Translate(const SDL_Event& e) {
+    if (e.type == S.wakeEvent) {
+        WakePending = false;
+        return 1;
+    }
+    if (e.type == S.quitEvent) {
+        Queue(Blank(kEventQuit));
+        return 0;
+    }
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.windowID == S.windowId || e.key.windowID == 0) TranslateKey(e.key);
+        break;
+    case SDL_TEXTINPUT: QueueText(e.text.text); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // A finger's taps arrive as finger events; SDL's copies of them as mouse events are dropped.
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button < 1 || e.button.button > 3) break;
+        QueuePointer(e.type == SDL_MOUSEBUTTONDOWN ? kEventPointerDown : kEventPointerUp, e.button.x, e.button.y,
+                     e.button.button, 0);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        QueuePointer(kEventPointerMove, e.motion.x, e.motion.y, int32_t(e.motion.state & 7), 0);
+        break;
+    case SDL_MOUSEWHEEL: TranslateWheel(e.wheel); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: TranslateFinger(e.tfinger); break;
+    case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING: Queue(Blank(kEventQuit)); break;
+    case SDL_APP_LOWMEMORY: Queue(Blank(kEventLowMemory)); break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        UploadAll();
+        Redraw();
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+bool TakeReady(BackendEvent* ev) {
+    if (S.ready.empty()) return false;
+    *ev = S.ready.front();
+    S.ready.pop_front();
+    return true;
+}
+
+// ---- The backend's operations ----------------------------------------------------------------
+
+void GetDisplaySize(int32_t* width, int32_t* height) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(S.window, &w, &h);
+    *width = w;
+    *height = h;
+}
+
+int WaitEvent(BackendEvent* ev, int32_t timeoutMs) {
+    if (TakeReady(ev)) return 1;
+    uint32_t start = SDL_GetTicks();
+    for (;;) {
+        SDL_Event e;
+        int got;
+        if (timeoutMs < 0) {
+            got = SDL_WaitEvent(&e);
+        } else {
+            int32_t left = timeoutMs - int32_t(SDL_GetTicks() - start);
+            got = left > 0 ? SDL_WaitEventTimeout(&e, left) : SDL_PollEvent(&e);
+        }
+        if (!got) return 0;
+        int woke = Translate(e);
+        if (TakeReady(ev)) return 1;
+        if (woke) return 0;
+    }
+}
+
+uint32_t NowMs() { return SDL_GetTicks(); }
+
+void Present(const Canvas* canvas, const Rect& area) {
+    if (!canvas || !canvas->pixels || !S.renderer) return;
+    S.lastCanvas = canvas;
+    if (!S.texture || S.textureWidth != canvas->width || S.textureHeight != canvas->height) {
+        UploadAll();
+    } else {
+        Upload(canvas, area);
+    }
+    Redraw();
+}
+
+void SetFullScreen(int on) { SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+void SetTextInput(int on) {
+    if (on) SDL_StartTextInput();
+    else if (!S.textInputAlways) SDL_StopTextInput();
+}
+
+void Raise() {
+    if (SDL_GetWindowFlags(S.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(S.window);
+    SDL_ShowWindow(S.window);
+    SDL_RaiseWindow(S.window);
+}
+
+void SetTitle(const char16_t* title) {
+    if (!title) return;
+    int n = 0;
+    while (title[n]) n++;
+    char* utf8 = static_cast<char*>(SDL_malloc(size_t(n) * 3 + 1));
+    if (!utf8) return;
+    Utf16ToUtf8(title, utf8, n * 3 + 1);
+    SDL_SetWindowTitle(S.window, utf8);
+    SDL_free(utf8);
+}
+
+void Wake() {
+    std::lock_guard<std::mutex> guard(WakeLock);
+    if (!Open || WakePending.exchange(true)) return;
+    SDL_Event e = {};
+    e.type = S.wakeEvent;
+    if (SDL_PushEvent(&e) != 1) WakePending = false;
+}
+
+// ---- Signals ---------------------------------------------------------------------------------
+// The handler only writes a byte; the watcher thread turns it into an SDL event, which SDL cannot
+// safely be asked for inside a handler. The handler is reset after one signal, so a second Ctrl+C
+// ends a program that does not respond.
+
+void OnQuitSignal(int) {
+    int saved = errno;
+    int fd = SignalWriteFd;
+    if (fd >= 0) {
+        char c = kSignalQuit;
+        ssize_t ignored = write(fd, &c, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+void WatchSignals(int readFd) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) {
+        char c;
+        ssize_t n = read(readFd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || c == kSignalStop) return;
+        SDL_Event e = {};
+        e.type = S.quitEvent;
+        SDL_PushEvent(&e);
+    }
+}
+
+bool InstallSignals() {
+    if (pipe2(S.signalPipe, O_CLOEXEC) != 0) return false;
+    fcntl(S.signalPipe[1], F_SETFL, fcntl(S.signalPipe[1], F_GETFL) | O_NONBLOCK);
+    SignalWriteFd = S.signalPipe[1];
+    S.signalWatcher = std::thread(WatchSignals, S.signalPipe[0]);
+    struct sigaction sa = {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGTERM, &sa, &S.oldTerm);
+    sigaction(SIGINT, &sa, &S.oldInt);
+    return true;
+}
+
+void RemoveSignals() {
+    if (S.signalPipe[1] < 0) return;
+    sigaction(SIGTERM, &S.oldTerm, nullptr);
+    sigaction(SIGINT, &S.oldInt, nullptr);
+    SignalWriteFd = -1;
+    char c = kSignalStop;
+    while (write(S.signalPipe[1], &c, 1) < 0 && errno == EINTR) {
+    }
+    if (S.signalWatcher.joinable()) S.signalWatcher.join();
+    close(S.signalPipe[0]);
+    close(S.signalPipe[1]);
+    S.signalPipe[0] = S.signalPipe[1] = -1;
+}
+
+void SetError(const char* what, const char* detail) {
+    snprintf(ErrorText, sizeof(ErrorText), "%s (SDL: %s)", what, detail && detail[0] ? detail : "no detail");
+    for (char* p = ErrorText; *p; p++)
+        if (*p == '\n' || *p == '\r') *p = ' ';
+}
+
+bool OpenWindow(const SdlOptions& options) {
+    int32_t w = options.width, h = options.height;
+    if (w <= 0 || h <= 0) {
+        SDL_Rect usable = {0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        DefaultSdlWindowSize(usable.w, usable.h, &w, &h);
+    }
+    S.window = SDL_CreateWindow(options.title ? options.title : "Orvendal", SDL_WINDOWPOS_UNDEFINED,
+                                SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_RESIZABLE);
+    if (!S.window) {
+        SetError("cannot open a window", SDL_GetError());
+        return false;
+    }
+    S.windowId = SDL_GetWindowID(S.window);
+    SDL_SetWindowMinimumSize(S.window, kMinWidth, kMinHeight);
+    S.renderer = SDL_CreateRenderer(S.window, -1, 0);
+    if (!S.renderer) S.renderer = SDL_CreateRenderer(S.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!S.renderer) {
+        SetError("cannot draw in the window", SDL_GetError());
+        return false;
+    }
+    Redraw();
+    return true;
+}
+
+// Stand-in drivers that show nothing; SDL falls back to them when no display can be opened, but a
+// reader without a display must say so. SDL_VIDEODRIVER still picks any driver by name (tests).
+bool IsStandInDriver(const char* name) {
+    return !strcmp(name, "offscreen") || !strcmp(name, "dummy") || !strcmp(name, "evdev");
+}
+
+bool InitVideo() {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        SetError("cannot start SDL", SDL_GetError());
+        return false;
+    }
+    const char* chosen = getenv("SDL_VIDEODRIVER");
+    if (chosen && chosen[0]) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        SetError("cannot open a display", SDL_GetError());
+        return false;
+    }
+    std::string tried;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || IsStandInDriver(name)) continue;
+        // Without a compositor's name the Wayland library only complains on standard error.
+        if (!strcmp(name, "wayland") && !getenv("WAYLAND_DISPLAY")) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        tried += tried.empty() ? "" : "; ";
+        tried += std::string(name) + ": " + SDL_GetError();
+    }
+    SetError("no display available", tried.empty() ? "no video driver" : tried.c_str());
+    return false;
+}
+
+void CloseEverything() {
+    RemoveSignals();
+    {
+        std::lock_guard<std::mutex> guard(WakeLock);
+        Open = false;
+    }
+    if (S.texture) SDL_DestroyTexture(S.texture);
+    if (S.renderer) SDL_DestroyRenderer(S.renderer);
+    if (S.window) SDL_DestroyWindow(S.window);
+    S.texture = nullptr;
+    S.renderer = nullptr;
+    S.window = nullptr;
+    S.ready.clear();
+    SDL_Quit();
+}
+
+}  // namespace
+
+void DefaultSdlWindowSize(int32_t usableW, int32_t usableH, int32_t* width, int32_t* height) {
+    double scale = 1.0;
+    if (usableW > 0 && usableH > 0) {
+        scale = std::min({1.0, 0.9 * usableW / kPortraitWidth, 0.9 * usableH / kPortraitHeight});
+    }
+    *width = std::max(kMinWidth, int32_t(std::lround(kPortraitWidth * scale)));
+    *height = std::max(kMinHeight, int32_t(std::lround(kPortraitHeight * scale)));
+}
+
+const Backend* CreateSdlBackend(const SdlOptions& options) {
+    ErrorText[0] = 0;
+    if (S.window) {
+        SetError("the display is already open", "");
+        return nullptr;
+    }
+    S = {};
+    S.signalPipe[0] = S.signalPipe[1] = -1;
+    // Our own handlers turn SIGTERM and SIGINT into the session's end; closing the window is its own
+    // event, not a quit; a reader must not keep the screen saver away.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+#endif
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (!InitVideo()) {
+        SDL_Quit();
+        return nullptr;
+    }
+    uint32_t events = SDL_RegisterEvents(2);
+    if (events == uint32_t(-1) || !OpenWindow(options)) {
+        if (!ErrorText[0]) SetError("cannot open a display", SDL_GetError());
+        CloseEverything();
+        return nullptr;
+    }
+    S.wakeEvent = events;
+    S.quitEvent = events + 1;
+    S.textInputAlways = SDL_HasScreenKeyboardSupport() ? 0 : 1;
+    SDL_StartTextInput();
+    WakePending = false;
+    {
+        std::lock_guard<std::mutex> guard(WakeLock);
+        Open = true;
+    }
+    InstallSignals();
+    TheBackend = {"sdl",    GetDisplaySize, WaitEvent,     NowMs, Present, SetFullScreen,
+                  SetTextInput, Raise,     SetTitle, Wake};
+    return &TheBackend;
+}
+
+void DestroySdlBackend() {
+    if (!S.window) return;
+    CloseEverything();
+}
+
+const char* SdlBackendError() { return ErrorText; }

@@ -1,0 +1,36 @@
+// The SDL2 backend: the real window under the window layer (platform/backend.h). This file owns the
+// one SDL window, its renderer and texture, and the translation of SDL's events; the layer owns every
+// window, message and pixel, and programs see none of SDL.
+// Supports: a resizable window, portrait by default; full screen over the whole display; keys with
+//   Shift, Ctrl and Alt as VK_ codes (letters and digits by key position when the layout is not
+//   Latin, so Ctrl+F works on a Hebrew keyboard); typed text from text input, input methods and the
+//   on-screen keyboard where SDL has one; mouse and touch (the first finger, flagged as touch); the
+//   wheel; resizes, focus, closing; SIGTERM and SIGINT as the session ending; the system's low-memory
+//   notice; wake from any thread. Only the changed part of the canvas is uploaded.
+// HiDPI: the canvas is in window coordinates (SDL's logical pixels), not the output's pixels; on a
+//   scaled output the renderer stretches it to the window.
+// Stands in for: the handheld's screen and its input devices, the shell's full-screen switch and
+//   the input panel (text input). Not here: the clipboard, the icon.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+
+struct SdlOptions {
+    const char* title;      // UTF-8; nullptr: "Orvendal"
+    int32_t width, height;  // the window's client size; 0: the portrait default for the screen
+};
+
+// Opens the display and the window (shown, white) and installs the SIGTERM and SIGINT handlers.
+// Returns the backend, valid until DestroySdlBackend, or nullptr when there is no display or SDL
+// fails; SdlBackendError then says why in one line. Only one backend exists at a time.
+const Backend* CreateSdlBackend(const SdlOptions& options);
+// Closes the window and SDL and restores the signal handlers that were there before.
+void DestroySdlBackend();
+// Why the last CreateSdlBackend failed (one line, no newline), or an empty string.
+const char* SdlBackendError();
+
+// The default client size for a screen whose usable area is usableW x usableH: 480 x 800, shrunk
+// keeping its shape to fit nine tenths of that area; 480 x 800 when the area is unknown (0).
+void DefaultSdlWindowSize(int32_t usableW, int32_t usableH, int32_t* width, int32_t* height);
