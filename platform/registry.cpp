@@ -701,7 +701,10 @@ int KeepDamagedFile(const std::string& path) {
                   now.hour, now.minute, now.second);
     for (int n = 1; n <= 1000; n++) {
         std::string copy = path + stamp;
-        if (n > 1) copy += "-" + std::to_string(n);
+        if (n > 1) {
+            copy += '-';
+            copy += std::to_string(n);
+        }
         // A hard link keeps the very bytes without copying them and never replaces a file.
         if (link(path.c_str(), copy.c_str()) == 0) return 0;
         if (errno == EEXIST) continue;

@@ -75,14 +75,14 @@ int32_t StripMnemonic(const char16_t* s, int32_t count, char16_t* out, int32_t c
 }  // namespace
 
 int32_t MnemonicTextWidth(DeviceContext* dc, const char16_t* s, int32_t count) {
-    char16_t plain[256];
+    char16_t plain[256] = {};
     int32_t mark;
     int32_t n = StripMnemonic(s, count, plain, 256, &mark);
     return TextWidth(dc, plain, n);
 }
 
 void DrawMnemonicText(DeviceContext* dc, int32_t x, int32_t y, const char16_t* s, int32_t count) {
-    char16_t plain[256];
+    char16_t plain[256] = {};
     int32_t mark;
     int32_t n = StripMnemonic(s, count, plain, 256, &mark);
     DrawTextAt(dc, x, y, plain, n);
