@@ -100,7 +100,8 @@ bool MakePrivateFolder(const std::string& path) {
 bool ServiceFolder(std::string* folder) {
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     struct stat st;
-    if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
+    if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == geteuid()) {
         *folder = std::string(runtime) + "/orvendal";
         if (MakePrivateFolder(*folder)) return true;
     }
@@ -137,7 +138,8 @@ bool WaitReadable(int fd, int ms) {
 }
 
 bool RequestIsWellFormed(const InstanceRequest& r) {
-    if (r.magic != kInstanceMagic || r.version != kInstanceVersion || r.kind != kInstanceActivate) return false;
+    if (r.magic != kInstanceMagic || r.version != kInstanceVersion || r.kind != kInstanceActivate)
+        return false;
     for (uint32_t word : r.reserved)
         if (word != 0) return false;
     return true;
@@ -208,8 +210,8 @@ int StartListening() {
     unlink(Svc.socketPath.c_str());
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || chmod(Svc.socketPath.c_str(), 0600) != 0 ||
-        listen(fd, 16) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+        chmod(Svc.socketPath.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
         close(fd);
         unlink(Svc.socketPath.c_str());
         return -1;
@@ -284,19 +286,19 @@ void DeliverPending() {
 
 intptr_t ServiceWindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-    case kMsgInstanceRequest:
-        DeliverPending();
-        return 0;
-    case WM_CLOSE:
-        // The session's end closes the main window; this one lives until the layer stops.
-        return 0;
-    case WM_DESTROY: {
-        std::lock_guard<std::mutex> guard(Svc.lock);
-        if (Svc.window == window) Svc.window = nullptr;
-        return 0;
-    }
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+        case kMsgInstanceRequest:
+            DeliverPending();
+            return 0;
+        case WM_CLOSE:
+            // The session's end closes the main window; this one lives until the layer stops.
+            return 0;
+        case WM_DESTROY: {
+            std::lock_guard<std::mutex> guard(Svc.lock);
+            if (Svc.window == window) Svc.window = nullptr;
+            return 0;
+        }
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -371,7 +373,9 @@ void InstanceRelease() {
     Svc.held = 0;
 }
 
-int InstanceHeld() { return Svc.held; }
+int InstanceHeld() {
+    return Svc.held;
+}
 
 InstanceAction ChooseInstanceAction(PlatformWindow* mainWindow) {
     if (!mainWindow || !IsWindow(mainWindow)) return kInstanceNothing;

@@ -11,15 +11,15 @@ struct PlatformWindow;
 
 constexpr uint32_t kInstanceMagic = 0x4956524F;  // "ORVI" in memory order
 constexpr uint16_t kInstanceVersion = 1;
-constexpr uint16_t kInstanceActivate = 1;        // a new start asks the running one to act
+constexpr uint16_t kInstanceActivate = 1;  // a new start asks the running one to act
 
 // What a later start sends: exactly this many bytes in one packet; anything else is dropped.
 struct InstanceRequest {
-    uint32_t magic;    // kInstanceMagic
-    uint16_t version;  // kInstanceVersion
-    uint16_t kind;     // kInstanceActivate
-    uint32_t flags;    // the asking start's own flags (InstanceAcquire's `flags`), passed through
-    int32_t pid;       // the asking process
+    uint32_t magic;        // kInstanceMagic
+    uint16_t version;      // kInstanceVersion
+    uint16_t kind;         // kInstanceActivate
+    uint32_t flags;        // the asking start's own flags (InstanceAcquire's `flags`), passed through
+    int32_t pid;           // the asking process
     uint32_t reserved[4];  // 0
 };
 static_assert(sizeof(InstanceRequest) == 32, "the request's size is part of the protocol");

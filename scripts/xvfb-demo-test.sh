@@ -75,10 +75,13 @@ wait_for "Xvfb to start" test -s "$work/display"
 display=":$(head -n 1 "$work/display")"
 
 mkdir -m 700 "$work/run"
-# Under LeakSanitizer: the D-Bus library keeps its shared connection (opened by SDL for input
-# methods) until the process ends, by design; that is not a leak of ours.
-printf "leak:libdbus-1.so\nleak:libubsan.so\n" >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+# A sanitizer build still checks every memory access, but not leaks here: the X, GL and D-Bus
+# libraries under the window keep memory to the end and are unloaded before the check, so their
+# reports cannot be told apart from ours. Our own code's leaks are checked by the headless tests.
+# ORVENDAL_LEAK_CHECK=1 checks leaks anyway.
+if [ "${ORVENDAL_LEAK_CHECK:-0}" != 1 ]; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+fi
 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$display" XDG_RUNTIME_DIR="$work/run" \
     ORVENDAL_SETTINGS="$work/settings.reg" "$PROGRAM" >"$work/out" 2>"$work/err" &
 app_pid=$!

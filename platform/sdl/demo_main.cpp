@@ -38,8 +38,10 @@ struct DemoState {
 DemoState Demo;
 
 void Say(const char* format, int a, int b = -1) {
-    if (b < 0) printf(format, a);
-    else printf(format, a, b);
+    if (b < 0)
+        printf(format, a);
+    else
+        printf(format, a, b);
     fflush(stdout);
 }
 
@@ -49,7 +51,9 @@ void Remember(PlatformWindow* window, const char* what) {
     InvalidateRect(window, nullptr, 1);
 }
 
-int32_t TopOfText() { return Demo.bar ? CommandBarHeight(Demo.bar) : 0; }
+int32_t TopOfText() {
+    return Demo.bar ? CommandBarHeight(Demo.bar) : 0;
+}
 
 void UpdateScrollBar(PlatformWindow* window) {
     Rect client;
@@ -63,10 +67,12 @@ void Paint(PlatformWindow* window) {
     PaintStruct ps;
     DeviceContext* dc = BeginPaint(window, &ps);
     if (!dc) return;
-    static const char16_t kHeading[] = u"Orvendal \u05e9\u05dc\u05d5\u05dd";
+    // The layer draws runs as given; Hebrew is written here in the order it shows (shalom).
+    static const char16_t kHeading[] = u"Orvendal \u05dd\u05d5\u05dc\u05e9";
     DrawTextAt(dc, 8, TopOfText() + 4, kHeading, int32_t(std::char_traits<char16_t>::length(kHeading)));
     if (!Demo.lastEvent.empty())
-        DrawTextAt(dc, 8, TopOfText() + 4 + kLineHeight, Demo.lastEvent.c_str(), int32_t(Demo.lastEvent.size()));
+        DrawTextAt(dc, 8, TopOfText() + 4 + kLineHeight, Demo.lastEvent.c_str(),
+                   int32_t(Demo.lastEvent.size()));
     for (int32_t i = 0; i < 20; i++) {
         std::u16string line = u"line ";
         for (char c : std::to_string(Demo.firstLine + i + 1)) line.push_back(char16_t(c));
@@ -80,15 +86,30 @@ void OnScroll(PlatformWindow* window, int code, int thumb) {
     GetScrollInfo(window, SB_VERT, &si);
     int32_t pos = si.pos;
     switch (code) {
-    case SB_LINEUP: pos--; break;
-    case SB_LINEDOWN: pos++; break;
-    case SB_PAGEUP: pos -= int32_t(si.page); break;
-    case SB_PAGEDOWN: pos += int32_t(si.page); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = thumb; break;
-    case SB_TOP: pos = si.min; break;
-    case SB_BOTTOM: pos = si.max; break;
-    default: return;
+        case SB_LINEUP:
+            pos--;
+            break;
+        case SB_LINEDOWN:
+            pos++;
+            break;
+        case SB_PAGEUP:
+            pos -= int32_t(si.page);
+            break;
+        case SB_PAGEDOWN:
+            pos += int32_t(si.page);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            pos = thumb;
+            break;
+        case SB_TOP:
+            pos = si.min;
+            break;
+        case SB_BOTTOM:
+            pos = si.max;
+            break;
+        default:
+            return;
     }
     Demo.firstLine = pos;
     UpdateScrollBar(window);
@@ -99,35 +120,55 @@ void OnScroll(PlatformWindow* window, int code, int thumb) {
 void OnCreate(PlatformWindow* window) {
     Demo.bar = CreateCommandBar(window, 1);
     if (Demo.bar && CommandBarInsertMenubar(Demo.bar, kMenuId, 0)) {
-        Demo.acceleratorCount =
-            BuildMenuAccelerators(CommandBarGetMenu(Demo.bar, 0), Demo.accelerators, int(std::size(Demo.accelerators)));
-        if (Demo.acceleratorCount > int(std::size(Demo.accelerators))) Demo.acceleratorCount = int(std::size(Demo.accelerators));
+        Demo.acceleratorCount = BuildMenuAccelerators(CommandBarGetMenu(Demo.bar, 0), Demo.accelerators,
+                                                      int(std::size(Demo.accelerators)));
+        if (Demo.acceleratorCount > int(std::size(Demo.accelerators)))
+            Demo.acceleratorCount = int(std::size(Demo.accelerators));
     }
     UpdateScrollBar(window);
 }
 
 intptr_t DemoProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-    case WM_CREATE: OnCreate(window); return 0;
-    case WM_PAINT: Paint(window); return 0;
-    case WM_SIZE: UpdateScrollBar(window); return 0;
-    case WM_KEYDOWN:
-        Say("key %d\n", int(wParam));
-        Remember(window, "key");
-        return 0;
-    case WM_CHAR: Say("char %d\n", int(wParam)); return 0;
-    case WM_LBUTTONDOWN: {
-        int32_t x = int16_t(lParam & 0xFFFF), y = int16_t((lParam >> 16) & 0xFFFF);
-        ClientToScreen(window, &x, &y);
-        Say("click %d,%d\n", x, y);
-        Remember(window, "click");
-        return 0;
-    }
-    case WM_VSCROLL: OnScroll(window, int(wParam & 0xFFFF), int(int16_t(wParam >> 16))); return 0;
-    case WM_COMMAND: Say("command %d\n", int(wParam & 0xFFFF)); return 0;
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProc(window, message, wParam, lParam);
+        case WM_CREATE:
+            OnCreate(window);
+            return 0;
+        case WM_PAINT:
+            Paint(window);
+            return 0;
+        case WM_SIZE:
+            UpdateScrollBar(window);
+            return 0;
+        case WM_KEYDOWN:
+            Say("key %d\n", int(wParam));
+            Remember(window, "key");
+            if (wParam == VK_NEXT || wParam == VK_PRIOR)
+                OnScroll(window, wParam == VK_NEXT ? SB_PAGEDOWN : SB_PAGEUP, 0);
+            return 0;
+        case WM_CHAR:
+            Say("char %d\n", int(wParam));
+            return 0;
+        case WM_LBUTTONDOWN: {
+            int32_t x = int16_t(lParam & 0xFFFF), y = int16_t((lParam >> 16) & 0xFFFF);
+            ClientToScreen(window, &x, &y);
+            Say("click %d,%d\n", x, y);
+            Remember(window, "click");
+            return 0;
+        }
+        case WM_VSCROLL:
+            OnScroll(window, int(wParam & 0xFFFF), int(int16_t(wParam >> 16)));
+            return 0;
+        case WM_COMMAND:
+            Say("command %d\n", int(wParam & 0xFFFF));
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -158,8 +199,9 @@ int main() {
     }
     WindowClass wc = {CS_HREDRAW | CS_VREDRAW, DemoProc, kDemoClass, GetStockBrush(kWhiteBrush)};
     RegisterClass(wc);
-    PlatformWindow* main = CreateWindow(0, kDemoClass, u"Orvendal demo", WS_VISIBLE | WS_VSCROLL, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr);
+    PlatformWindow* main =
+        CreateWindow(0, kDemoClass, u"Orvendal demo", WS_VISIBLE | WS_VSCROLL, CW_USEDEFAULT, CW_USEDEFAULT,
+                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr);
     int code = 1;
     if (main) {
         UpdateWindow(main);

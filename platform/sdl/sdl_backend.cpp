@@ -65,19 +65,21 @@ struct KeyPair {
 };
 
 static const KeyPair kKeys[] = {
-    {SDLK_BACKSPACE, VK_BACK},  {SDLK_TAB, VK_TAB},         {SDLK_RETURN, VK_RETURN},   {SDLK_RETURN2, VK_RETURN},
-    {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE},   {SDLK_AC_BACK, VK_ESCAPE},  {SDLK_SPACE, VK_SPACE},
-    {SDLK_PAGEUP, VK_PRIOR},    {SDLK_PAGEDOWN, VK_NEXT},   {SDLK_END, VK_END},         {SDLK_HOME, VK_HOME},
-    {SDLK_LEFT, VK_LEFT},       {SDLK_UP, VK_UP},           {SDLK_RIGHT, VK_RIGHT},     {SDLK_DOWN, VK_DOWN},
-    {SDLK_INSERT, VK_INSERT},   {SDLK_DELETE, VK_DELETE},   {SDLK_LSHIFT, VK_SHIFT},    {SDLK_RSHIFT, VK_SHIFT},
-    {SDLK_LCTRL, VK_CONTROL},   {SDLK_RCTRL, VK_CONTROL},   {SDLK_LALT, VK_MENU},       {SDLK_RALT, VK_MENU},
+    {SDLK_BACKSPACE, VK_BACK},   {SDLK_TAB, VK_TAB},         {SDLK_RETURN, VK_RETURN},
+    {SDLK_RETURN2, VK_RETURN},   {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_AC_BACK, VK_ESCAPE},   {SDLK_SPACE, VK_SPACE},     {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT},    {SDLK_END, VK_END},         {SDLK_HOME, VK_HOME},
+    {SDLK_LEFT, VK_LEFT},        {SDLK_UP, VK_UP},           {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, VK_DOWN},        {SDLK_INSERT, VK_INSERT},   {SDLK_DELETE, VK_DELETE},
+    {SDLK_LSHIFT, VK_SHIFT},     {SDLK_RSHIFT, VK_SHIFT},    {SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, VK_CONTROL},    {SDLK_LALT, VK_MENU},       {SDLK_RALT, VK_MENU},
     {SDLK_APPLICATION, VK_APPS}, {SDLK_MENU, VK_APPS},
 };
 
 // The keypad's keys without Num Lock, as the navigation keys printed on them.
 static const KeyPair kKeypadNavigation[] = {
-    {SDLK_KP_8, VK_UP},   {SDLK_KP_2, VK_DOWN},  {SDLK_KP_4, VK_LEFT},  {SDLK_KP_6, VK_RIGHT},
-    {SDLK_KP_7, VK_HOME}, {SDLK_KP_1, VK_END},   {SDLK_KP_9, VK_PRIOR}, {SDLK_KP_3, VK_NEXT},
+    {SDLK_KP_8, VK_UP},     {SDLK_KP_2, VK_DOWN},        {SDLK_KP_4, VK_LEFT},  {SDLK_KP_6, VK_RIGHT},
+    {SDLK_KP_7, VK_HOME},   {SDLK_KP_1, VK_END},         {SDLK_KP_9, VK_PRIOR}, {SDLK_KP_3, VK_NEXT},
     {SDLK_KP_0, VK_INSERT}, {SDLK_KP_PERIOD, VK_DELETE},
 };
 
@@ -117,7 +119,9 @@ BackendEvent Blank(BackendEventType type) {
     return ev;
 }
 
-void Queue(const BackendEvent& ev) { S.ready.push_back(ev); }
+void Queue(const BackendEvent& ev) {
+    S.ready.push_back(ev);
+}
 
 void QueuePointer(BackendEventType type, int32_t x, int32_t y, int32_t button, int touch) {
     BackendEvent ev = Blank(type);
@@ -240,27 +244,34 @@ void UploadAll() {
 void TranslateWindowEvent(const SDL_WindowEvent& w) {
     if (w.windowID != S.windowId) return;
     switch (w.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        BackendEvent ev = Blank(kEventResize);
-        ev.x = w.data1;
-        ev.y = w.data2;
-        Queue(ev);
-        Redraw();
-        break;
-    }
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_FOCUS_LOST: {
-        BackendEvent ev = Blank(kEventFocus);
-        ev.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
-        Queue(ev);
-        break;
-    }
-    case SDL_WINDOWEVENT_CLOSE: Queue(Blank(kEventClose)); break;
-    case SDL_WINDOWEVENT_LEAVE: Queue(Blank(kEventPointerLeave)); break;
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_RESTORED: Redraw(); break;
-    default: break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            BackendEvent ev = Blank(kEventResize);
+            ev.x = w.data1;
+            ev.y = w.data2;
+            Queue(ev);
+            Redraw();
+            break;
+        }
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            BackendEvent ev = Blank(kEventFocus);
+            ev.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
+            Queue(ev);
+            break;
+        }
+        case SDL_WINDOWEVENT_CLOSE:
+            Queue(Blank(kEventClose));
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            Queue(Blank(kEventPointerLeave));
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            Redraw();
+            break;
+        default:
+            break;
     }
 }
 
@@ -275,36 +286,49 @@ int Translate(const SDL_Event& e) {
         return 0;
     }
     switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (e.key.windowID == S.windowId || e.key.windowID == 0) TranslateKey(e.key);
-        break;
-    case SDL_TEXTINPUT: QueueText(e.text.text); break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        // A finger's taps arrive as finger events; SDL's copies of them as mouse events are dropped.
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button < 1 || e.button.button > 3) break;
-        QueuePointer(e.type == SDL_MOUSEBUTTONDOWN ? kEventPointerDown : kEventPointerUp, e.button.x, e.button.y,
-                     e.button.button, 0);
-        break;
-    case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        QueuePointer(kEventPointerMove, e.motion.x, e.motion.y, int32_t(e.motion.state & 7), 0);
-        break;
-    case SDL_MOUSEWHEEL: TranslateWheel(e.wheel); break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: TranslateFinger(e.tfinger); break;
-    case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
-    case SDL_QUIT:
-    case SDL_APP_TERMINATING: Queue(Blank(kEventQuit)); break;
-    case SDL_APP_LOWMEMORY: Queue(Blank(kEventLowMemory)); break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        UploadAll();
-        Redraw();
-        break;
-    default: break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.windowID == S.windowId || e.key.windowID == 0) TranslateKey(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            QueueText(e.text.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // A finger's taps arrive as finger events; SDL's copies of them as mouse events are dropped.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button < 1 || e.button.button > 3) break;
+            QueuePointer(e.type == SDL_MOUSEBUTTONDOWN ? kEventPointerDown : kEventPointerUp, e.button.x,
+                         e.button.y, e.button.button, 0);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            QueuePointer(kEventPointerMove, e.motion.x, e.motion.y, int32_t(e.motion.state & 7), 0);
+            break;
+        case SDL_MOUSEWHEEL:
+            TranslateWheel(e.wheel);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            TranslateFinger(e.tfinger);
+            break;
+        case SDL_WINDOWEVENT:
+            TranslateWindowEvent(e.window);
+            break;
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            Queue(Blank(kEventQuit));
+            break;
+        case SDL_APP_LOWMEMORY:
+            Queue(Blank(kEventLowMemory));
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            UploadAll();
+            Redraw();
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -344,7 +368,9 @@ int WaitEvent(BackendEvent* ev, int32_t timeoutMs) {
     }
 }
 
-uint32_t NowMs() { return SDL_GetTicks(); }
+uint32_t NowMs() {
+    return SDL_GetTicks();
+}
 
 void Present(const Canvas* canvas, const Rect& area) {
     if (!canvas || !canvas->pixels || !S.renderer) return;
@@ -357,11 +383,15 @@ void Present(const Canvas* canvas, const Rect& area) {
     Redraw();
 }
 
-void SetFullScreen(int on) { SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+void SetFullScreen(int on) {
+    SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
 
 void SetTextInput(int on) {
-    if (on) SDL_StartTextInput();
-    else if (!S.textInputAlways) SDL_StopTextInput();
+    if (on)
+        SDL_StartTextInput();
+    else if (!S.textInputAlways)
+        SDL_StopTextInput();
 }
 
 void Raise() {
@@ -575,8 +605,8 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
         Open = true;
     }
     InstallSignals();
-    TheBackend = {"sdl",    GetDisplaySize, WaitEvent,     NowMs, Present, SetFullScreen,
-                  SetTextInput, Raise,     SetTitle, Wake};
+    TheBackend = {"sdl",         GetDisplaySize, WaitEvent, NowMs,    Present,
+                  SetFullScreen, SetTextInput,   Raise,     SetTitle, Wake};
     return &TheBackend;
 }
 
@@ -585,4 +615,6 @@ void DestroySdlBackend() {
     CloseEverything();
 }
 
-const char* SdlBackendError() { return ErrorText; }
+const char* SdlBackendError() {
+    return ErrorText;
+}

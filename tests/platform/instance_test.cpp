@@ -1,6 +1,8 @@
 // The single-instance service: first and later starts, requests reaching the user-interface thread,
 // a crashed first instance, malformed requests, another user, simultaneous starts, and the rule that
 // picks the action. Later starts are real processes: this test program started again in child mode.
+#include "platform/instance.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/instance.h"
 #include "tests/platform/window_fixture.h"
 
 extern char** environ;
@@ -28,7 +29,9 @@ namespace {
 
 std::vector<InstanceRequest> gRequests;
 
-void RecordRequest(const InstanceRequest& r) { gRequests.push_back(r); }
+void RecordRequest(const InstanceRequest& r) {
+    gRequests.push_back(r);
+}
 
 uint32_t NowMs() {
     struct timespec ts;
@@ -158,8 +161,10 @@ protected:
     }
     void TearDown() override {
         InstanceRelease();
-        if (hadRuntime) setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-        else unsetenv("XDG_RUNTIME_DIR");
+        if (hadRuntime)
+            setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
         std::error_code ignored;
         std::filesystem::remove_all(runtime, ignored);
         LayerTest::TearDown();
@@ -256,7 +261,12 @@ TEST_F(InstanceTest, MalformedRequestsAreDroppedWithoutAnAnswer) {
     std::vector<Case> cases = {
         {"nothing", {}},
         {"one byte short", std::vector<uint8_t>(valid.begin(), valid.end() - 1)},
-        {"one byte long", [&] { auto v = valid; v.push_back(0); return v; }()},
+        {"one byte long",
+         [&] {
+             auto v = valid;
+             v.push_back(0);
+             return v;
+         }()},
         {"far too long", std::vector<uint8_t>(4096, 0x4F)},
         {"bad magic", bytesOf(badMagic)},
         {"bad version", bytesOf(badVersion)},
@@ -266,8 +276,11 @@ TEST_F(InstanceTest, MalformedRequestsAreDroppedWithoutAnAnswer) {
     for (const Case& c : cases) {
         int fd = Connect();
         ASSERT_GE(fd, 0) << c.what;
-        if (c.bytes.empty()) shutdown(fd, SHUT_WR);
-        else ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), ssize_t(c.bytes.size())) << c.what;
+        if (c.bytes.empty())
+            shutdown(fd, SHUT_WR);
+        else
+            ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), ssize_t(c.bytes.size()))
+                << c.what;
         char answer[16];
         EXPECT_LE(recv(fd, answer, sizeof(answer), 0), 0) << c.what << ": closed without an answer";
         close(fd);
@@ -323,9 +336,12 @@ TEST_F(InstanceTest, SimultaneousStartsGiveExactlyOneFirst) {
     for (pid_t c : children) {
         ASSERT_GT(c, 0);
         int code = WaitChild(c);
-        if (code == 30 + kStarts - 1) firsts++;
-        else if (code == 10) handedOver++;
-        else ADD_FAILURE() << "child ended with " << code;
+        if (code == 30 + kStarts - 1)
+            firsts++;
+        else if (code == 10)
+            handedOver++;
+        else
+            ADD_FAILURE() << "child ended with " << code;
     }
     EXPECT_EQ(firsts, 1);
     EXPECT_EQ(handedOver, kStarts - 1);
@@ -368,11 +384,13 @@ TEST_F(InstanceRuleTest, TheActionFollowsWhatIsInFront) {
     EXPECT_EQ(ChooseInstanceAction(nullptr), kInstanceNothing);
 
     // One of its dialogs, and a dialog of that dialog, in front: nothing happens.
-    PlatformWindow* dialog = CreateWindow(0, kTestClass, u"Dialog", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, main, 0, nullptr);
+    PlatformWindow* dialog =
+        CreateWindow(0, kTestClass, u"Dialog", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, main, 0, nullptr);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(GetForegroundWindow(), dialog);
     EXPECT_EQ(ChooseInstanceAction(main), kInstanceNothing);
-    PlatformWindow* inner = CreateWindow(0, kTestClass, u"Inner", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, dialog, 0, nullptr);
+    PlatformWindow* inner =
+        CreateWindow(0, kTestClass, u"Inner", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, dialog, 0, nullptr);
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(ChooseInstanceAction(main), kInstanceNothing);
 
@@ -384,7 +402,8 @@ TEST_F(InstanceRuleTest, TheActionFollowsWhatIsInFront) {
     EXPECT_EQ(ChooseInstanceAction(main), kInstanceShowThisWeek);
 
     // Another top-level window of ours that the main window does not own.
-    PlatformWindow* other = CreateWindow(0, kTestClass, u"Other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0, nullptr);
+    PlatformWindow* other =
+        CreateWindow(0, kTestClass, u"Other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0, nullptr);
     ASSERT_NE(other, nullptr);
     SetForegroundWindow(other);
     EXPECT_EQ(ChooseInstanceAction(main), kInstanceBringForward);

@@ -1,11 +1,12 @@
 // The SDL2 backend on SDL's dummy video driver (no display needed): SDL events become the layer's
 // events, presenting uploads only the area asked for, wake works from another thread, SIGTERM and
 // SIGINT end the session, the old signal handlers come back, and the default window size.
+#include "platform/sdl/sdl_backend.h"
+
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "platform/canvas.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/window.h"
 
 namespace {
@@ -111,17 +111,24 @@ TEST_F(SdlBackendTest, KeysBecomeVirtualKeysWithModifiers) {
     };
     const Case cases[] = {
         {"ctrl+f", Key(SDL_KEYDOWN, SDLK_f, SDL_SCANCODE_F, KMOD_LCTRL), kEventKeyDown, 'F', kModCtrl},
-        {"F on a Hebrew layout", Key(SDL_KEYDOWN, 0x5DB, SDL_SCANCODE_F, KMOD_RCTRL), kEventKeyDown, 'F', kModCtrl},
+        {"F on a Hebrew layout", Key(SDL_KEYDOWN, 0x5DB, SDL_SCANCODE_F, KMOD_RCTRL), kEventKeyDown, 'F',
+         kModCtrl},
         {"digit", Key(SDL_KEYDOWN, SDLK_7, SDL_SCANCODE_7, KMOD_NONE), kEventKeyDown, '7', 0},
         {"alt+F3", Key(SDL_KEYDOWN, SDLK_F3, SDL_SCANCODE_F3, KMOD_LALT), kEventKeyDown, VK_F3, kModAlt},
-        {"shift+tab", Key(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT), kEventKeyDown, VK_TAB, kModShift},
-        {"keypad enter", Key(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 0), kEventKeyDown, VK_RETURN, 0},
-        {"keypad 8 without num lock", Key(SDL_KEYDOWN, SDLK_KP_8, SDL_SCANCODE_KP_8, 0), kEventKeyDown, VK_UP, 0},
-        {"keypad 8 with num lock", Key(SDL_KEYDOWN, SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM), kEventKeyDown, '8', 0},
+        {"shift+tab", Key(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT), kEventKeyDown, VK_TAB,
+         kModShift},
+        {"keypad enter", Key(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 0), kEventKeyDown, VK_RETURN,
+         0},
+        {"keypad 8 without num lock", Key(SDL_KEYDOWN, SDLK_KP_8, SDL_SCANCODE_KP_8, 0), kEventKeyDown, VK_UP,
+         0},
+        {"keypad 8 with num lock", Key(SDL_KEYDOWN, SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM), kEventKeyDown,
+         '8', 0},
         {"page down", Key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0), kEventKeyDown, VK_NEXT, 0},
         {"right released", Key(SDL_KEYUP, SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0), kEventKeyUp, VK_RIGHT, 0},
-        {"menu key", Key(SDL_KEYDOWN, SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, 0), kEventKeyDown, VK_APPS, 0},
-        {"punctuation has no key code", Key(SDL_KEYDOWN, SDLK_COMMA, SDL_SCANCODE_COMMA, 0), kEventNone, 0, 0},
+        {"menu key", Key(SDL_KEYDOWN, SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, 0), kEventKeyDown, VK_APPS,
+         0},
+        {"punctuation has no key code", Key(SDL_KEYDOWN, SDLK_COMMA, SDL_SCANCODE_COMMA, 0), kEventNone, 0,
+         0},
     };
     for (const Case& c : cases) {
         std::vector<BackendEvent> got = Deliver({c.event});
@@ -150,7 +157,8 @@ TEST_F(SdlBackendTest, TypedTextBecomesOneEventPerCharacter) {
 
 TEST_F(SdlBackendTest, MouseAndTheFirstFingerPoint) {
     std::vector<BackendEvent> mouse =
-        Deliver({Button(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_LEFT), Button(SDL_MOUSEBUTTONUP, 11, 21, SDL_BUTTON_RIGHT),
+        Deliver({Button(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_LEFT),
+                 Button(SDL_MOUSEBUTTONUP, 11, 21, SDL_BUTTON_RIGHT),
                  // SDL's mouse copy of a finger, and the X buttons, are not pointer events of ours.
                  Button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
                  Button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_X1)});
@@ -163,12 +171,10 @@ TEST_F(SdlBackendTest, MouseAndTheFirstFingerPoint) {
     EXPECT_EQ(mouse[1].type, kEventPointerUp);
     EXPECT_EQ(mouse[1].button, 3);
 
-    std::vector<BackendEvent> touch = Deliver({Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f),
-                                               Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f),  // a second finger
-                                               Finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f),
-                                               Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f),
-                                               Finger(SDL_FINGERUP, 8, 0.8f, 0.8f),
-                                               Finger(SDL_FINGERUP, 7, 1.0f, 1.0f)});
+    std::vector<BackendEvent> touch = Deliver(
+        {Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f),  // a second finger
+         Finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f), Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f),
+         Finger(SDL_FINGERUP, 8, 0.8f, 0.8f), Finger(SDL_FINGERUP, 7, 1.0f, 1.0f)});
     ASSERT_EQ(touch.size(), 3u);
     EXPECT_EQ(touch[0].type, kEventPointerDown);
     EXPECT_EQ(touch[0].x, kWidth / 2);
@@ -188,14 +194,16 @@ TEST_F(SdlBackendTest, WheelWindowAndSystemEvents) {
     wheel.wheel.y = 2;
     SDL_Event flipped = wheel;
     flipped.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
-    std::vector<BackendEvent> got = Deliver({wheel, flipped, WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500),
-                                             WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
-                                             WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), WindowEvent(SDL_WINDOWEVENT_LEAVE),
-                                             WindowEvent(SDL_WINDOWEVENT_CLOSE), Simple(SDL_APP_LOWMEMORY), Simple(SDL_QUIT)});
+    std::vector<BackendEvent> got =
+        Deliver({wheel, flipped, WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500),
+                 WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+                 WindowEvent(SDL_WINDOWEVENT_LEAVE), WindowEvent(SDL_WINDOWEVENT_CLOSE),
+                 Simple(SDL_APP_LOWMEMORY), Simple(SDL_QUIT)});
     std::vector<BackendEventType> types;
     for (const BackendEvent& ev : got) types.push_back(ev.type);
-    std::vector<BackendEventType> expected = {kEventWheel, kEventWheel,        kEventResize,    kEventFocus, kEventFocus,
-                                              kEventPointerLeave, kEventClose, kEventLowMemory, kEventQuit};
+    std::vector<BackendEventType> expected = {kEventWheel, kEventWheel,     kEventResize,
+                                              kEventFocus, kEventFocus,     kEventPointerLeave,
+                                              kEventClose, kEventLowMemory, kEventQuit};
     ASSERT_EQ(types, expected);
     EXPECT_EQ(got[0].steps, 2);
     EXPECT_EQ(got[1].steps, -2);
@@ -256,7 +264,9 @@ TEST_F(SdlBackendTest, PresentUploadsOnlyTheAreaAsked) {
 }
 
 int gOldHandlerCalls = 0;
-void OldHandler(int) { gOldHandlerCalls++; }
+void OldHandler(int) {
+    gOldHandlerCalls++;
+}
 
 TEST(SdlBackendSignals, TermAndIntEndTheSessionAndTheOldHandlersComeBack) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
