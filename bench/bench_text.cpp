@@ -20,12 +20,12 @@ static_assert(sizeof kHebrew / sizeof kHebrew[0] > kRunLength);
 
 const char16_t* const kFaces[] = {u"David CLM", u"DejaVu Sans"};
 
-FontSpec Spec(int face, int32_t height) {
-    FontSpec spec = {};
-    for (int i = 0; kFaces[face][i]; i++) spec.faceName[i] = kFaces[face][i];
-    spec.height = height;
-    spec.weight = 400;
-    return spec;
+FontSpec FaceAt(int face, int32_t height) {
+    FontSpec fontSpec = {};
+    for (int i = 0; kFaces[face][i]; i++) fontSpec.faceName[i] = kFaces[face][i];
+    fontSpec.height = height;
+    fontSpec.weight = 400;
+    return fontSpec;
 }
 
 struct Bench {
@@ -35,7 +35,7 @@ struct Bench {
     explicit Bench(int face) {
         canvas = CreateCanvas(1400, 40);
         dc = CreateDeviceContext(canvas, 0, 0, nullptr);
-        font = CreatePlatformFont(Spec(face, 20));
+        font = CreatePlatformFont(FaceAt(face, 20));
         SelectFont(dc, font);
         DrawTextAt(dc, 0, 0, kHebrew, kRunLength);  // fills the glyph cache
     }
@@ -89,7 +89,7 @@ void BM_FirstRunOfNewFont(benchmark::State& state) {
     Canvas* canvas = CreateCanvas(1400, 40);
     DeviceContext* dc = CreateDeviceContext(canvas, 0, 0, nullptr);
     for (auto _ : state) {
-        PlatformFont* font = CreatePlatformFont(Spec(int(state.range(0)), 20));
+        PlatformFont* font = CreatePlatformFont(FaceAt(int(state.range(0)), 20));
         SelectFont(dc, font);
         TextSize size;
         GetTextExtentFit(dc, kHebrew, kRunLength, 400, nullptr, &size);

@@ -1,5 +1,6 @@
 // Fonts: fontconfig chooses the file, FreeType sizes it and makes the glyphs, and the per-font cache
 // of font_cache.h keeps every advance and bitmap once made.
+#include "/tmp/perfw/mark.h"
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -38,7 +39,9 @@ void UseFontconfig() {
     static bool started;
     if (started) return;
     started = true;
+    OrvMark("fcinit<");
     if (FcInit()) std::atexit(FcFini);
+    OrvMark("fcinit>");
 }
 
 FT_Library Library() {
@@ -95,7 +98,9 @@ bool ChooseFace(const char* family, bool bold, FaceChoice* choice) {
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
+    OrvMark("match<");
     FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    OrvMark("match>");
     FcPatternDestroy(pattern);
     if (!font) return false;
 
@@ -123,7 +128,9 @@ FontFace* OpenFace(const FaceChoice& choice) {
     FT_Library lib = Library();
     if (!lib) return nullptr;
     FT_Face ft;
+    OrvMark("newface<");
     if (FT_New_Face(lib, choice.path, choice.index, &ft) != 0) return nullptr;
+    OrvMark("newface>");
     FontFace* face = static_cast<FontFace*>(std::calloc(1, sizeof(FontFace)));
     if (!face) {
         FT_Done_Face(ft);
@@ -240,21 +247,21 @@ void SizeWithoutFace(PlatformFont* font, int32_t pixels) {
     tm.maxCharWidth = pixels;
 }
 
-void FaceNameToUtf8(const FontSpec& spec, char* out, int cap) {
+void FaceNameToUtf8(const FontSpec& fontSpec, char* out, int cap) {
     char16_t name[33];
     int n = 0;
-    while (n < 32 && spec.faceName[n]) {
-        name[n] = spec.faceName[n];
+    while (n < 32 && fontSpec.faceName[n]) {
+        name[n] = fontSpec.faceName[n];
         n++;
     }
     name[n] = 0;
     Utf16ToUtf8(name, out, cap);
 }
 
-PlatformFont* MakeFont(const FontSpec& spec, PlatformFont* font) {
+PlatformFont* MakeFont(const FontSpec& fontSpec, PlatformFont* font) {
     char name[128];
-    FaceNameToUtf8(spec, name, sizeof name);
-    bool bold = spec.weight >= 600;
+    FaceNameToUtf8(fontSpec, name, sizeof name);
+    bool bold = fontSpec.weight >= 600;
     FaceChoice choice;
     if (*name && ChooseFace(name, bold, &choice)) font->face = OpenFace(choice);
     if (!font->face && ChooseFace("", bold, &choice)) font->face = OpenFace(choice);
@@ -263,8 +270,8 @@ PlatformFont* MakeFont(const FontSpec& spec, PlatformFont* font) {
         font->emboldened = choice.embolden && FT_IS_SCALABLE(font->face->ft);
     }
 
-    bool emSize = spec.height < 0;
-    int64_t pixels = spec.height == 0 ? kDefaultCellHeight : (emSize ? -int64_t(spec.height) : spec.height);
+    bool emSize = fontSpec.height < 0;
+    int64_t pixels = fontSpec.height == 0 ? kDefaultCellHeight : (emSize ? -int64_t(fontSpec.height) : fontSpec.height);
     if (pixels > kMaxPixelSize) pixels = kMaxPixelSize;
     if (!font->face)
         SizeWithoutFace(font, int32_t(pixels));
@@ -372,8 +379,8 @@ const GlyphImage* RenderGlyph(PlatformFont* font, char16_t c) {
 
 PlatformFont* DefaultFont() {
     if (!defaultFont) {
-        FontSpec spec = {{0}, kDefaultCellHeight, 400};
-        defaultFont = CreatePlatformFont(spec);
+        FontSpec fontSpec = {{0}, kDefaultCellHeight, 400};
+        defaultFont = CreatePlatformFont(fontSpec);
         if (!defaultFont) {
             SizeWithoutFace(&fallbackDefaultFont, kDefaultCellHeight);
             defaultFont = &fallbackDefaultFont;
@@ -383,10 +390,10 @@ PlatformFont* DefaultFont() {
     return defaultFont;
 }
 
-PlatformFont* CreatePlatformFont(const FontSpec& spec) {
+PlatformFont* CreatePlatformFont(const FontSpec& fontSpec) {
     PlatformFont* font = static_cast<PlatformFont*>(std::calloc(1, sizeof(PlatformFont)));
     if (!font) return nullptr;
-    return MakeFont(spec, font);
+    return MakeFont(fontSpec, font);
 }
 
 void DeleteFont(PlatformFont* font) {

@@ -41,7 +41,7 @@ struct TextSize {
 // Creates a font, never nullptr unless memory is short. Release with DeleteFont. Advances are whole
 // pixels (hinted, rounded per glyph) with no kerning, so a run's extent is the sum of its characters'
 // advances; a character the face lacks measures and draws as the face's missing glyph.
-PlatformFont* CreatePlatformFont(const FontSpec& spec);
+PlatformFont* CreatePlatformFont(const FontSpec& fontSpec);
 // A device context that still has the font selected goes back to the default font. The default font
 // (as SelectFont may return it) is shared and left alone.
 void DeleteFont(PlatformFont* font);

@@ -178,10 +178,10 @@ void DrawIcon(DeviceContext* dc, uint32_t icon, int32_t x, int32_t y) {
         FillSolid(dc, {cx - 2, y + 24, cx + 2, y + 27}, kDarkColour);
     } else {
         FillDisc(dc, cx, cy, 15, Rgb(0, 0, 160));
-        FontSpec spec = {};
-        spec.height = 24;
-        spec.weight = 700;
-        PlatformFont* big = CreatePlatformFont(spec);
+        FontSpec fontSpec = {};
+        fontSpec.height = 24;
+        fontSpec.weight = 700;
+        PlatformFont* big = CreatePlatformFont(fontSpec);
         PlatformFont* old = SelectFont(dc, big);
         SetTextColour(dc, kHighlightColour);
         const char16_t* mark = icon == MB_ICONQUESTION ? u"?" : u"i";

@@ -8,10 +8,10 @@ PlatformFont* uiFont;
 
 PlatformFont* UiFont() {
     if (!uiFont) {
-        FontSpec spec = {};
-        spec.height = 13;
-        spec.weight = 400;
-        uiFont = CreatePlatformFont(spec);
+        FontSpec fontSpec = {};
+        fontSpec.height = 13;
+        fontSpec.weight = 400;
+        uiFont = CreatePlatformFont(fontSpec);
     }
     return uiFont;
 }

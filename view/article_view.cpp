@@ -27,16 +27,16 @@ PlatformFont* CurrentFont(DeviceContext* dc) {
 }  // namespace
 
 FontSpec StyleFontSpec(const FontDesc& font, uint8_t style) {
-    FontSpec spec = {};
-    std::memcpy(spec.faceName, font.faceName, sizeof spec.faceName);
-    spec.faceName[31] = 0;
-    spec.height = font.size;
+    FontSpec fontSpec = {};
+    std::memcpy(fontSpec.faceName, font.faceName, sizeof fontSpec.faceName);
+    fontSpec.faceName[31] = 0;
+    fontSpec.height = font.size;
     if (style & kStyleLarge)
-        spec.height = font.size ? font.size * 5 / 4 : 20;
+        fontSpec.height = font.size ? font.size * 5 / 4 : 20;
     else if (style & kStyleSmall)
-        spec.height = font.size ? font.size * 6 / 8 : 14;
-    spec.weight = (style & kStyleBold) ? kWeightBold : kWeightNormal;
-    return spec;
+        fontSpec.height = font.size ? font.size * 6 / 8 : 14;
+    fontSpec.weight = (style & kStyleBold) ? kWeightBold : kWeightNormal;
+    return fontSpec;
 }
 
 Colour StyleColour(uint8_t style) {

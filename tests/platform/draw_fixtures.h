@@ -1,4 +1,4 @@
-// Helpers shared by the canvas, drawing and font tests: font specs from UTF-16 names, a canvas with a
+// Helpers shared by the canvas, drawing and font tests: font descriptions from UTF-16 names, a canvas with a
 // device context over it, and a folder for files the tests write. No assertions live here.
 #pragma once
 
@@ -11,11 +11,11 @@
 #include "platform/gdi.h"
 
 inline FontSpec MakeSpec(const char16_t* face, int32_t height, int32_t weight = 400) {
-    FontSpec spec = {};
-    for (int i = 0; i < 31 && face[i]; i++) spec.faceName[i] = face[i];
-    spec.height = height;
-    spec.weight = weight;
-    return spec;
+    FontSpec fontSpec = {};
+    for (int i = 0; i < 31 && face[i]; i++) fontSpec.faceName[i] = face[i];
+    fontSpec.height = height;
+    fontSpec.weight = weight;
+    return fontSpec;
 }
 
 // A white canvas with a device context covering all of it; releases both at the end of the scope.
@@ -34,7 +34,7 @@ struct Surface {
 // A font released at the end of the scope.
 struct ScopedFont {
     PlatformFont* font;
-    explicit ScopedFont(const FontSpec& spec) : font(CreatePlatformFont(spec)) {}
+    explicit ScopedFont(const FontSpec& fontSpec) : font(CreatePlatformFont(fontSpec)) {}
     ~ScopedFont() { DeleteFont(font); }
 };
 

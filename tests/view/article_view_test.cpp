@@ -39,10 +39,10 @@ TEST(StyleFontSpecTest, SizesAndWeightsFollowTheStyleBits) {
     FontDesc desc = MakeFontDesc(u"Miriam CLM", 0);
     for (const Case& c : cases) {
         desc.size = c.size;
-        FontSpec spec = StyleFontSpec(desc, c.style);
-        EXPECT_EQ(spec.height, c.height) << c.size << " " << std::hex << int(c.style);
-        EXPECT_EQ(spec.weight, c.weight) << c.size << " " << std::hex << int(c.style);
-        EXPECT_EQ(std::u16string(spec.faceName), u"Miriam CLM");
+        FontSpec fontSpec = StyleFontSpec(desc, c.style);
+        EXPECT_EQ(fontSpec.height, c.height) << c.size << " " << std::hex << int(c.style);
+        EXPECT_EQ(fontSpec.weight, c.weight) << c.size << " " << std::hex << int(c.style);
+        EXPECT_EQ(std::u16string(fontSpec.faceName), u"Miriam CLM");
     }
 }
 
