@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Turns a pixel-art text file (one character per pixel, "image N" headers, 16 rows each) into an
-uncompressed 4-bit BMP with the standard 16-colour palette, the pictures side by side.
+"""Turns a pixel-art text file (one character per pixel, "image N" headers, each followed by its rows)
+into an uncompressed 4-bit BMP with the standard 16-colour palette, the pictures side by side. Every
+picture in a file has the same size, taken from the first one: 16 x 16 for the toolbar, 32 x 32 for
+the icon.
 
 Usage: make_bitmap.py toolbar114.txt toolbar114.bmp
 """
@@ -10,14 +12,14 @@ import sys
 PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
            (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
            (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+# '-' is fuchsia too: the icon's see-through colour reads better as a dash than as a letter.
 INDEX = {'k': 0, 'm': 1, 'G': 2, 'o': 3, 'n': 4, 'p': 5, 't': 6, '.': 7, 'g': 8, 'r': 9, 'l': 10, 'y': 11,
-         'b': 12, 'f': 13, 'e': 14, 'w': 15}
-SIDE = 16
+         'b': 12, 'f': 13, '-': 13, 'e': 14, 'w': 15}
 
 
 def read_images(path):
     images, current = [], None
-    for raw in open(path, encoding='utf-8'):
+    for number, raw in enumerate(open(path, encoding='utf-8'), 1):
         line = raw.rstrip('\n')
         if not line or line.startswith('#'):
             continue
@@ -25,17 +27,21 @@ def read_images(path):
             current = []
             images.append(current)
             continue
-        if current is None or len(line) != SIDE:
-            sys.exit(f'{path}: bad row {line!r}')
+        side = len(images[0][0]) if images and images[0] else len(line)
+        if current is None or len(line) != side or any(c not in INDEX for c in line):
+            sys.exit(f'{path}:{number}: bad row {line!r}')
         current.append([INDEX[c] for c in line])
+    if not images or not images[0]:
+        sys.exit(f'{path}: no picture')
     for i, rows in enumerate(images):
-        if len(rows) != SIDE:
-            sys.exit(f'{path}: image {i} has {len(rows)} rows')
+        if len(rows) != len(images[0][0]):
+            sys.exit(f'{path}: image {i} has {len(rows)} rows, not {len(images[0][0])}')
     return images
 
 
 def write_bmp(images, path):
-    width, height = SIDE * len(images), SIDE
+    side = len(images[0])
+    width, height = side * len(images), side
     stride = ((width * 4 + 31) // 32) * 4
     pixels = bytearray()
     for y in reversed(range(height)):  # BMP rows go from the bottom up

@@ -1,10 +1,12 @@
-// Bitmap resources: the BMP reader on good and damaged files, and the toolbar pictures.
+// Bitmap resources: the BMP reader on good and damaged files, the toolbar pictures and the program icon.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/resources.h"
 #include "platform/window.h"
 #include "tests/platform/draw_fixtures.h"
 
@@ -109,6 +111,42 @@ TEST(BitmapResource, TheToolbarHoldsSevenPicturesOnTheBarsFace) {
     WriteCanvasPng(s.canvas, (TestOutputDir() + "/toolbar114.png").c_str());
     DeleteBitmap(bm);
     EXPECT_EQ(LoadBitmapResource(9999), nullptr);
+}
+
+TEST(BitmapResource, TheProgramIconIsAColourPictureOnASeeThroughGround) {
+    const Colour seeThrough = Rgb(255, 0, 255);
+    uint32_t size = 0;
+    const uint8_t* bytes = FindResourceBytes(RT_GROUP_ICON, 101, &size);
+    ASSERT_NE(bytes, nullptr);
+    PlatformBitmap* bm = ParseBitmap(bytes, size);
+    ASSERT_NE(bm, nullptr);
+    int32_t w, h;
+    BitmapSize(bm, &w, &h);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    Surface s(32, 32);
+    DrawBitmap(s.dc, bm, {0, 0, 32, 32}, {0, 0, 32, 32});
+    std::set<Colour> colours;
+    int solid = 0;
+    for (int32_t y = 0; y < 32; y++) {
+        for (int32_t x = 0; x < 32; x++) {
+            colours.insert(s.At(x, y));
+            solid += s.At(x, y) != seeThrough;
+        }
+    }
+    EXPECT_GE(colours.size(), 5u);
+    // The corners show what is behind the icon; the picture fills most of the square.
+    for (int32_t at : {0, 31}) {
+        EXPECT_EQ(s.At(at, 0), seeThrough) << at;
+        EXPECT_EQ(s.At(at, 31), seeThrough) << at;
+    }
+    EXPECT_GT(solid, 32 * 32 / 2);
+    EXPECT_NE(s.At(16, 16), seeThrough);
+
+    Surface big(256, 256);  // eight times the size, for a person to look at
+    DrawBitmap(big.dc, bm, {0, 0, 256, 256}, {0, 0, 32, 32});
+    WriteCanvasPng(big.canvas, (TestOutputDir() + "/icon101.png").c_str());
+    DeleteBitmap(bm);
 }
 
 }  // namespace
