@@ -6,7 +6,6 @@
 
 #include "platform/resources.h"
 #include "platform/system.h"
-#include "shell/app_state.h"
 
 namespace {
 

@@ -67,13 +67,8 @@ Colour CanvasPixel(const Canvas* canvas, int32_t x, int32_t y) {
 int WriteCanvasPng(const Canvas* canvas, const char* path, const Rect* area) {
     if (!canvas || !path) return -1;
     Rect r = {0, 0, canvas->width, canvas->height};
-    if (area) {
-        if (area->left > r.left) r.left = area->left;
-        if (area->top > r.top) r.top = area->top;
-        if (area->right < r.right) r.right = area->right;
-        if (area->bottom < r.bottom) r.bottom = area->bottom;
-    }
-    if (r.right <= r.left || r.bottom <= r.top) return -1;
+    if (area) r = IntersectRects(r, *area);
+    if (RectEmpty(r)) return -1;
     int32_t w = r.right - r.left, h = r.bottom - r.top;
 
     // The simplified libpng writer reports errors through its return value rather than longjmp.

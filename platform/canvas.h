@@ -19,6 +19,28 @@ struct Rect {
     int32_t left, top, right, bottom;
 };
 
+// Rectangle arithmetic shared by the canvas, the device contexts and the window layer.
+inline bool RectEmpty(const Rect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+inline Rect IntersectRects(const Rect& a, const Rect& b) {
+    return {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
+// The bounding rectangle of both; an empty one adds nothing.
+inline Rect UnionRects(const Rect& a, const Rect& b) {
+    if (RectEmpty(a)) return b;
+    if (RectEmpty(b)) return a;
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+            a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+inline bool RectContains(const Rect& r, int32_t x, int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+inline Rect OffsetRectBy(const Rect& r, int32_t dx, int32_t dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
 struct Canvas {
     int32_t width;
     int32_t height;

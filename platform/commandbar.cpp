@@ -87,8 +87,8 @@ int HitButton(const BarRec* r, int32_t x, int32_t y) {
 void DrawCloseGlyph(DeviceContext* dc, const Rect& box, Colour c) {
     int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     for (int32_t i = -4; i <= 4; i++) {
-        FillSolid(dc, {cx + i, cy + i, cx + i + 2, cy + i + 1}, c);
-        FillSolid(dc, {cx - i, cy + i, cx - i + 2, cy + i + 1}, c);
+        FillRectColour(dc, {cx + i, cy + i, cx + i + 2, cy + i + 1}, c);
+        FillRectColour(dc, {cx - i, cy + i, cx - i + 2, cy + i + 1}, c);
     }
 }
 
@@ -98,12 +98,12 @@ void PaintBar(PlatformWindow* bar, BarRec* r) {
     if (!dc) return;
     Rect client;
     GetClientRect(bar, &client);
-    FillSolid(dc, client, kFaceColour);
+    FillRectColour(dc, client, kFaceColour);
     // A line on the edge that meets the text.
     if (r->atBottom)
-        FillSolid(dc, {0, 0, client.right, 1}, kHighlightColour);
+        FillRectColour(dc, {0, 0, client.right, 1}, kHighlightColour);
     else
-        FillSolid(dc, {0, client.bottom - 1, client.right, client.bottom}, kShadowColour);
+        FillRectColour(dc, {0, client.bottom - 1, client.right, client.bottom}, kShadowColour);
     SelectFont(dc, UiFont());
     SetBackMode(dc, kTransparent);
     SetTextColour(dc, kDarkColour);
@@ -141,7 +141,7 @@ intptr_t TipProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t
     if (!dc) return 0;
     Rect client;
     GetClientRect(w, &client);
-    FillSolid(dc, client, kTooltipColour);
+    FillRectColour(dc, client, kTooltipColour);
     DrawFrame(dc, client, kDarkColour);
     SelectFont(dc, UiFont());
     SetBackMode(dc, kTransparent);
@@ -210,13 +210,6 @@ void Fire(PlatformWindow* bar, const BarButton& b) {
         PostMessage(parent, WM_CLOSE, 0, 0);
     else if (b.kind == kImageButton && (b.state & TBSTATE_ENABLED))
         PostMessage(parent, WM_COMMAND, uintptr_t(uint16_t(b.command)), 0);
-}
-
-int32_t PointX(intptr_t lParam) {
-    return int16_t(lParam & 0xFFFF);
-}
-int32_t PointY(intptr_t lParam) {
-    return int16_t((lParam >> 16) & 0xFFFF);
 }
 
 void OnPress(PlatformWindow* bar, BarRec* r, int32_t x, int32_t y) {

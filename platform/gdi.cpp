@@ -59,20 +59,10 @@ int32_t Saturate(int64_t v) {
     return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v));
 }
 
-Rect Intersect(const Rect& a, const Rect& b) {
-    Rect r = {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-              a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-    return r;
-}
-
-bool IsEmpty(const Rect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 // Where the DC may draw, in canvas coordinates.
 Rect ClipBox(const DeviceContext* dc) {
     Rect all = {0, 0, dc->canvas ? dc->canvas->width : 0, dc->canvas ? dc->canvas->height : 0};
-    return dc->clipped ? Intersect(all, dc->clip) : all;
+    return dc->clipped ? IntersectRects(all, dc->clip) : all;
 }
 
 Rect ToCanvas(const DeviceContext* dc, int64_t left, int64_t top, int64_t right, int64_t bottom) {
@@ -95,8 +85,8 @@ void FillBox(Canvas* canvas, const Rect& box, Colour c) {
 }
 
 void FillClipped(DeviceContext* dc, Rect box, Colour c) {
-    box = Intersect(box, ClipBox(dc));
-    if (!IsEmpty(box)) FillBox(dc->canvas, box, c);
+    box = IntersectRects(box, ClipBox(dc));
+    if (!RectEmpty(box)) FillBox(dc->canvas, box, c);
 }
 
 uint32_t Div255(uint32_t v) {
@@ -145,8 +135,8 @@ void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t
     if (dc->backMode == kOpaque) {
         int64_t extent = RunExtent(font, s, count);
         Rect cell = {Saturate(x), Saturate(y), Saturate(x + extent), Saturate(y + font->metrics.height)};
-        cell = Intersect(cell, clip);
-        if (!IsEmpty(cell)) FillBox(dc->canvas, cell, dc->backColour);
+        cell = IntersectRects(cell, clip);
+        if (!RectEmpty(cell)) FillBox(dc->canvas, cell, dc->backColour);
     }
     int64_t pen = x, baseline = y + font->metrics.ascent;
     for (int32_t i = 0; i < count && pen < clip.right + font->metrics.height; i++) {
@@ -173,8 +163,8 @@ int32_t RoundRowInset(int32_t row, int32_t W, int32_t H, double a, double b) {
 }
 
 void FillRow(DeviceContext* dc, const Rect& clip, int32_t y, int32_t x0, int32_t x1, Colour c) {
-    Rect r = Intersect({x0, y, x1, y + 1}, clip);
-    if (!IsEmpty(r)) FillBox(dc->canvas, r, c);
+    Rect r = IntersectRects({x0, y, x1, y + 1}, clip);
+    if (!RectEmpty(r)) FillBox(dc->canvas, r, c);
 }
 
 // The pixels of the line from (x0, y0) to (x1, y1), the end point excluded, as Bresenham places them:
@@ -346,16 +336,21 @@ void FillRect(DeviceContext* dc, const Rect& r, PlatformBrush* brush) {
     FillClipped(dc, ToCanvas(dc, r.left, r.top, r.right, r.bottom), brush->colour);
 }
 
+void FillRectColour(DeviceContext* dc, const Rect& r, Colour c) {
+    if (!dc || !dc->canvas) return;
+    FillClipped(dc, ToCanvas(dc, r.left, r.top, r.right, r.bottom), c & 0xFFFFFF);
+}
+
 void DrawRectangle(DeviceContext* dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (!dc || !dc->canvas) return;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     Rect box = ToCanvas(dc, left, top, right, bottom);
-    if (IsEmpty(box)) return;
+    if (RectEmpty(box)) return;
     bool outline = !dc->pen->none;
     if (!dc->brush->hollow) {
         Rect inside = outline ? Rect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
-        if (!IsEmpty(inside)) FillClipped(dc, inside, dc->brush->colour);
+        if (!RectEmpty(inside)) FillClipped(dc, inside, dc->brush->colour);
     }
     if (!outline) return;
     Colour c = dc->pen->colour;
@@ -446,8 +441,8 @@ void GetTextExtentFit(DeviceContext* dc, const char16_t* s, int32_t count, int32
 void DrawTextCentred(DeviceContext* dc, const char16_t* s, int32_t count, const Rect& r) {
     if (!dc || !dc->canvas || !s || count <= 0) return;
     Rect box = ToCanvas(dc, r.left, r.top, r.right, r.bottom);
-    Rect clip = Intersect(ClipBox(dc), box);
-    if (IsEmpty(clip)) return;
+    Rect clip = IntersectRects(ClipBox(dc), box);
+    if (RectEmpty(clip)) return;
     int64_t extent = RunExtent(dc->font, s, count);
     int64_t x = box.left + (int64_t(box.right) - box.left - extent) / 2;
     int64_t y = box.top + (int64_t(box.bottom) - box.top - dc->font->metrics.height) / 2;
@@ -457,7 +452,7 @@ void DrawTextCentred(DeviceContext* dc, const char16_t* s, int32_t count, const 
 void DrawTextAt(DeviceContext* dc, int32_t x, int32_t y, const char16_t* s, int32_t count) {
     if (!dc || !dc->canvas || !s || count <= 0) return;
     Rect clip = ClipBox(dc);
-    if (IsEmpty(clip)) return;
+    if (RectEmpty(clip)) return;
     DrawRun(dc, int64_t(x) + dc->originX, int64_t(y) + dc->originY, s, count, clip);
 }
 
@@ -513,7 +508,7 @@ void DrawBitmap(DeviceContext* dc, const PlatformBitmap* bitmap, const Rect& dst
     int64_t sw = int64_t(src.right) - src.left, sh = int64_t(src.bottom) - src.top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     Rect box = ToCanvas(dc, dst.left, dst.top, dst.right, dst.bottom);
-    Rect clip = Intersect(ClipBox(dc), box);
+    Rect clip = IntersectRects(ClipBox(dc), box);
     uint32_t textColour = 0xFF000000 | dc->textColour, backColour = 0xFF000000 | dc->backColour;
     for (int32_t y = clip.top; y < clip.bottom; y++) {
         int64_t sy = SourceIndex(int64_t(y) - box.top, dh, src.top, sh);

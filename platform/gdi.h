@@ -60,7 +60,8 @@ DeviceContext* CreateDeviceContext(Canvas* canvas, int32_t originX, int32_t orig
 void DestroyDeviceContext(DeviceContext* dc);
 // Moves the DC to another canvas or origin (a window that was resized or moved); the DC's
 // selections stay.
-void RetargetDeviceContext(DeviceContext* dc, Canvas* canvas, int32_t originX, int32_t originY, const Rect* clip);
+void RetargetDeviceContext(DeviceContext* dc, Canvas* canvas, int32_t originX, int32_t originY,
+                           const Rect* clip);
 
 PlatformFont* SelectFont(DeviceContext* dc, PlatformFont* font);  // previous font; nullptr: the default
 Colour SetTextColour(DeviceContext* dc, Colour c);                // returns the previous colour
@@ -79,6 +80,9 @@ PlatformBrush* SelectBrush(DeviceContext* dc, PlatformBrush* brush);  // returns
 PlatformPen* SelectPen(DeviceContext* dc, PlatformPen* pen);
 
 void FillRect(DeviceContext* dc, const Rect& r, PlatformBrush* brush);
+// The same in colour c, for widgets that paint many small areas and would otherwise make and delete
+// a brush for each.
+void FillRectColour(DeviceContext* dc, const Rect& r, Colour c);
 // Outline with the current pen, inside filled with the current brush (right and bottom exclusive).
 // With the null pen the brush fills the whole rectangle. Corners given the other way round are swapped.
 void DrawRectangle(DeviceContext* dc, int32_t left, int32_t top, int32_t right, int32_t bottom);

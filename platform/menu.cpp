@@ -291,8 +291,8 @@ int ItemAt(const MenuTrack* t, int32_t x, int32_t y) {
 
 void DrawCheck(DeviceContext* dc, int32_t x, int32_t y, Colour c) {
     // A tick: a short stroke down to the right, then a longer one up to the right, three pixels tall.
-    for (int i = 0; i < 3; i++) FillSolid(dc, {x + i, y + 3 + i, x + i + 1, y + 6 + i}, c);
-    for (int i = 0; i < 6; i++) FillSolid(dc, {x + 3 + i, y + 4 - i, x + 4 + i, y + 7 - i}, c);
+    for (int i = 0; i < 3; i++) FillRectColour(dc, {x + i, y + 3 + i, x + i + 1, y + 6 + i}, c);
+    for (int i = 0; i < 6; i++) FillRectColour(dc, {x + 3 + i, y + 4 - i, x + 4 + i, y + 7 - i}, c);
 }
 
 void PaintMenu(MenuTrack* t) {
@@ -301,7 +301,7 @@ void PaintMenu(MenuTrack* t) {
     if (!dc) return;
     Rect client;
     GetClientRect(t->window, &client);
-    FillSolid(dc, client, kHighlightColour);
+    FillRectColour(dc, client, kHighlightColour);
     DrawFrame(dc, client, kDarkColour);
     SelectFont(dc, UiFont());
     SetBackMode(dc, kTransparent);
@@ -311,12 +311,12 @@ void PaintMenu(MenuTrack* t) {
         const MenuItemRec& it = t->menu->items[i];
         int32_t top = t->tops[i];
         if (it.separator) {
-            FillSolid(dc, {3, top + 3, client.right - 3, top + 4}, kShadowColour);
+            FillRectColour(dc, {3, top + 3, client.right - 3, top + 4}, kShadowColour);
             continue;
         }
         Rect row = {2, top, client.right - 2, top + t->itemHeight};
         bool selected = int(i) == t->selected;
-        if (selected) FillSolid(dc, row, kSelectionColour);
+        if (selected) FillRectColour(dc, row, kSelectionColour);
         Colour ink = (it.state & MF_GRAYED) ? kShadowColour : selected ? kSelectionTextColour : kDarkColour;
         SetTextColour(dc, ink);
         int32_t textY = top + (t->itemHeight - tm.height) / 2;
@@ -403,13 +403,6 @@ void MenuChar(MenuTrack* t, char16_t c) {
     }
 }
 
-int32_t ClientX(intptr_t lParam) {
-    return int16_t(lParam & 0xFFFF);
-}
-int32_t ClientY(intptr_t lParam) {
-    return int16_t((lParam >> 16) & 0xFFFF);
-}
-
 intptr_t MenuProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     MenuTrack* t = track;
     if (!t || t->window != w) return DefWindowProc(w, message, wParam, lParam);
@@ -424,7 +417,7 @@ intptr_t MenuProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_
             MenuChar(t, char16_t(wParam));
             return 0;
         case WM_MOUSEMOVE: {
-            int i = ItemAt(t, ClientX(lParam), ClientY(lParam));
+            int i = ItemAt(t, PointX(lParam), PointY(lParam));
             if (i >= 0 && !t->menu->items[size_t(i)].separator) {
                 Select(t, i);
                 // A press that opened the popup and was dragged onto an item chooses it on release.
@@ -433,7 +426,7 @@ intptr_t MenuProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_
             return 0;
         }
         case WM_LBUTTONDOWN: {
-            int i = ItemAt(t, ClientX(lParam), ClientY(lParam));
+            int i = ItemAt(t, PointX(lParam), PointY(lParam));
             if (i == -2)
                 Finish(t, -1);
             else
@@ -442,7 +435,7 @@ intptr_t MenuProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_
             return 0;
         }
         case WM_LBUTTONUP: {
-            int i = ItemAt(t, ClientX(lParam), ClientY(lParam));
+            int i = ItemAt(t, PointX(lParam), PointY(lParam));
             if (i >= 0 && t->armed) Finish(t, i);
             return 0;
         }

@@ -153,7 +153,7 @@ void FillDisc(DeviceContext* dc, int32_t cx, int32_t cy, int32_t radius, Colour 
     for (int32_t dy = -radius; dy < radius; dy++) {
         double y = dy + 0.5;
         int32_t half = int32_t(std::lround(std::sqrt(double(radius) * radius - y * y)));
-        FillSolid(dc, {cx - half, cy + dy, cx + half, cy + dy + 1}, c);
+        FillRectColour(dc, {cx - half, cy + dy, cx + half, cy + dy + 1}, c);
     }
 }
 
@@ -163,19 +163,20 @@ void DrawIcon(DeviceContext* dc, uint32_t icon, int32_t x, int32_t y) {
         FillDisc(dc, cx, cy, 15, Rgb(128, 0, 0));
         FillDisc(dc, cx, cy, 14, Rgb(224, 0, 0));
         for (int32_t i = -7; i < 7; i++) {
-            FillSolid(dc, {cx + i - 1, cy + i, cx + i + 2, cy + i + 1}, kHighlightColour);
-            FillSolid(dc, {cx - i - 2, cy + i, cx - i + 1, cy + i + 1}, kHighlightColour);
+            FillRectColour(dc, {cx + i - 1, cy + i, cx + i + 2, cy + i + 1}, kHighlightColour);
+            FillRectColour(dc, {cx - i - 2, cy + i, cx - i + 1, cy + i + 1}, kHighlightColour);
         }
     } else if (icon == MB_ICONEXCLAMATION) {
         // A yellow triangle with a black edge and a black exclamation mark.
         for (int32_t row = 0; row < 28; row++) {
             int32_t half = row / 2 + 1;
-            FillSolid(dc, {cx - half, y + 2 + row, cx + half, y + 3 + row}, kDarkColour);
+            FillRectColour(dc, {cx - half, y + 2 + row, cx + half, y + 3 + row}, kDarkColour);
             if (row > 1 && row < 27)
-                FillSolid(dc, {cx - half + 2, y + 2 + row, cx + half - 2, y + 3 + row}, Rgb(255, 224, 0));
+                FillRectColour(dc, {cx - half + 2, y + 2 + row, cx + half - 2, y + 3 + row},
+                               Rgb(255, 224, 0));
         }
-        FillSolid(dc, {cx - 2, y + 10, cx + 2, y + 22}, kDarkColour);
-        FillSolid(dc, {cx - 2, y + 24, cx + 2, y + 27}, kDarkColour);
+        FillRectColour(dc, {cx - 2, y + 10, cx + 2, y + 22}, kDarkColour);
+        FillRectColour(dc, {cx - 2, y + 24, cx + 2, y + 27}, kDarkColour);
     } else {
         FillDisc(dc, cx, cy, 15, Rgb(0, 0, 160));
         FontSpec fontSpec = {};
@@ -192,7 +193,7 @@ void DrawIcon(DeviceContext* dc, uint32_t icon, int32_t x, int32_t y) {
 }
 
 void DrawButton(DeviceContext* dc, const BoxButton& b, bool focused, bool down) {
-    FillSolid(dc, b.rect, kFaceColour);
+    FillRectColour(dc, b.rect, kFaceColour);
     if (down) {
         DrawFrame(dc, b.rect, kShadowColour);
     } else {
@@ -211,10 +212,10 @@ void Paint(BoxState* s) {
     if (!dc) return;
     Rect client;
     GetClientRect(s->window, &client);
-    FillSolid(dc, client, kFaceColour);
+    FillRectColour(dc, client, kFaceColour);
     SelectFont(dc, UiFont());
     SetBackMode(dc, kTransparent);
-    FillSolid(dc, {0, 0, client.right, s->captionHeight}, kSelectionColour);
+    FillRectColour(dc, {0, 0, client.right, s->captionHeight}, kSelectionColour);
     SetTextColour(dc, kSelectionTextColour);
     DrawTextAt(dc, kPad, 3, s->caption.data(), int32_t(s->caption.size()));
     if (uint32_t icon = IconOf(s->flags)) DrawIcon(dc, icon, kPad, s->textTop);
@@ -269,7 +270,7 @@ void Key(BoxState* s, int vk) {
 }
 
 int ButtonAt(const BoxState* s, intptr_t lParam) {
-    int32_t x = int16_t(lParam & 0xFFFF), y = int16_t((lParam >> 16) & 0xFFFF);
+    int32_t x = PointX(lParam), y = PointY(lParam);
     for (size_t i = 0; i < s->buttons.size(); i++)
         if (RectContains(s->buttons[i].rect, x, y)) return int(i);
     return -1;

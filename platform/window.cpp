@@ -41,12 +41,10 @@ void SendSizeMessages(PlatformWindow* w, const Rect& oldRect, const Rect& oldCli
     SendMessage(w, WM_WINDOWPOSCHANGED, 0, intptr_t(&pos));
     if (!Alive(w)) return;
     if (oldRect.left != w->rect.left || oldRect.top != w->rect.top)
-        SendMessage(w, WM_MOVE, 0,
-                    intptr_t((uint32_t(uint16_t(w->rect.top)) << 16) | uint16_t(w->rect.left)));
+        SendMessage(w, WM_MOVE, 0, PackPoint(w->rect.left, w->rect.top));
     if (!Alive(w)) return;
     if (oldClient.right != client.right || oldClient.bottom != client.bottom)
-        SendMessage(w, WM_SIZE, 0,
-                    intptr_t((uint32_t(uint16_t(client.bottom)) << 16) | uint16_t(client.right)));
+        SendMessage(w, WM_SIZE, 0, PackPoint(client.right, client.bottom));
 }
 
 // Keeps docked children at the top or bottom edge of the parent's client area, full width.
@@ -154,30 +152,6 @@ void DestroyTree(PlatformWindow* w) {
 }  // namespace
 
 // ---- Geometry ----------------------------------------------------------------------------------
-
-Rect IntersectRects(const Rect& a, const Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-bool RectEmpty(const Rect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-Rect UnionRects(const Rect& a, const Rect& b) {
-    if (RectEmpty(a)) return b;
-    if (RectEmpty(b)) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
-bool RectContains(const Rect& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-Rect OffsetRectBy(const Rect& r, int32_t dx, int32_t dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
 
 Rect WindowCanvasRect(const PlatformWindow* w) {
     if (!w->parent) return w->rect;
@@ -382,7 +356,7 @@ PlatformWindow* CreateWindow(uint32_t exStyle, const char16_t* className, const 
     if (!Alive(w)) return nullptr;
     Rect client;
     GetClientRect(w, &client);
-    SendMessage(w, WM_SIZE, 0, intptr_t((uint32_t(uint16_t(client.bottom)) << 16) | uint16_t(client.right)));
+    SendMessage(w, WM_SIZE, 0, PackPoint(client.right, client.bottom));
     if (!Alive(w)) return nullptr;
     if (style & WS_VISIBLE) {
         w->style &= ~WS_VISIBLE;

@@ -12,10 +12,6 @@ constexpr int32_t kTouchSlop = 8;        // a finger moving less than this is st
 constexpr int32_t kDragLinePixels = 20;  // finger travel that scrolls one line
 constexpr int kWheelLines = 3;           // lines per wheel step
 
-intptr_t PackPoint(int32_t x, int32_t y) {
-    return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
-}
-
 void PostPointer(PlatformWindow* w, uint32_t message, int32_t x, int32_t y, uintptr_t keys) {
     int32_t cx = x, cy = y;
     ScreenToClient(w, &cx, &cy);

@@ -115,12 +115,18 @@ struct LayerState {
 extern LayerState Layer;
 constexpr uint32_t kWindowMagic = 0x574E4457;
 
-// Geometry, in canvas coordinates unless named otherwise.
-Rect IntersectRects(const Rect& a, const Rect& b);
-Rect UnionRects(const Rect& a, const Rect& b);
-bool RectEmpty(const Rect& r);
-bool RectContains(const Rect& r, int32_t x, int32_t y);
-Rect OffsetRectBy(const Rect& r, int32_t dx, int32_t dy);
+// A point in a message's lParam: x in the low word, y in the high word, each a signed 16-bit value.
+inline intptr_t PackPoint(int32_t x, int32_t y) {
+    return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
+}
+inline int32_t PointX(intptr_t lParam) {
+    return int16_t(lParam & 0xFFFF);
+}
+inline int32_t PointY(intptr_t lParam) {
+    return int16_t((lParam >> 16) & 0xFFFF);
+}
+
+// Geometry, in canvas coordinates unless named otherwise (rectangle arithmetic is in canvas.h).
 Rect WindowCanvasRect(const PlatformWindow* w);
 Rect ClientCanvasRect(const PlatformWindow* w);
 // The part of the client area that can show on the canvas: inside every ancestor, empty when hidden.
@@ -165,7 +171,6 @@ constexpr Colour kSelectionColour = Rgb(0, 0, 128);
 constexpr Colour kSelectionTextColour = Rgb(255, 255, 255);
 constexpr Colour kTooltipColour = Rgb(255, 255, 225);
 PlatformFont* UiFont();
-void FillSolid(DeviceContext* dc, const Rect& r, Colour c);
 void DrawEdge3d(DeviceContext* dc, const Rect& r, int raised);
 void DrawFrame(DeviceContext* dc, const Rect& r, Colour c);
 // Draws text with its '&' mnemonic underlined (a doubled "&&" draws one '&').

@@ -61,12 +61,12 @@ void DrawArrowGlyph(DeviceContext* dc, const Rect& r, bool up, Colour c) {
     int32_t half = std::max<int32_t>(2, (r.right - r.left) / 3);
     for (int32_t i = 0; i < half; i++) {
         int32_t y = up ? cy - half / 2 + i : cy + half / 2 - i;
-        FillSolid(dc, {cx - i, y, cx + i + 1, y + 1}, c);
+        FillRectColour(dc, {cx - i, y, cx + i + 1, y + 1}, c);
     }
 }
 
 void DrawBox(DeviceContext* dc, const Rect& r, bool pressed) {
-    FillSolid(dc, r, kFaceColour);
+    FillRectColour(dc, r, kFaceColour);
     if (pressed)
         DrawFrame(dc, r, kShadowColour);
     else
@@ -92,7 +92,7 @@ void DrawScrollBar(PlatformWindow* w) {
     if (RectEmpty(clip)) return;
     DeviceContext* dc = CreateDeviceContext(Layer.canvas, 0, 0, &clip);
     if (!dc) return;
-    FillSolid(dc, {g.bar.left, g.trackTop, g.bar.right, g.trackBottom}, Rgb(224, 224, 224));
+    FillRectColour(dc, {g.bar.left, g.trackTop, g.bar.right, g.trackBottom}, Rgb(224, 224, 224));
     bool enabled = g.thumbLen > 0;
     Colour glyph = enabled ? kDarkColour : kShadowColour;
     Rect up = {g.bar.left, g.bar.top, g.bar.right, g.trackTop};
@@ -106,7 +106,7 @@ void DrawScrollBar(PlatformWindow* w) {
                     : s.pressedPart == kPartPageDown
                         ? Rect{g.bar.left, g.thumbTop + g.thumbLen, g.bar.right, g.trackBottom}
                         : Rect{0, 0, 0, 0};
-        if (!RectEmpty(band)) FillSolid(dc, band, kShadowColour);
+        if (!RectEmpty(band)) FillRectColour(dc, band, kShadowColour);
         DrawBox(dc, {g.bar.left, g.thumbTop, g.bar.right, g.thumbTop + g.thumbLen}, false);
     }
     DestroyDeviceContext(dc);

@@ -21,26 +21,20 @@ void ReleaseUiFont() {
     uiFont = nullptr;
 }
 
-void FillSolid(DeviceContext* dc, const Rect& r, Colour c) {
-    PlatformBrush* brush = CreateSolidBrush(c);
-    FillRect(dc, r, brush);
-    DeleteBrush(brush);
-}
-
 void DrawFrame(DeviceContext* dc, const Rect& r, Colour c) {
-    FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, c);
-    FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, c);
-    FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, c);
-    FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, c);
+    FillRectColour(dc, {r.left, r.top, r.right, r.top + 1}, c);
+    FillRectColour(dc, {r.left, r.bottom - 1, r.right, r.bottom}, c);
+    FillRectColour(dc, {r.left, r.top, r.left + 1, r.bottom}, c);
+    FillRectColour(dc, {r.right - 1, r.top, r.right, r.bottom}, c);
 }
 
 void DrawEdge3d(DeviceContext* dc, const Rect& r, int raised) {
     Colour light = raised ? kHighlightColour : kShadowColour;
     Colour dark = raised ? kShadowColour : kHighlightColour;
-    FillSolid(dc, {r.left, r.top, r.right - 1, r.top + 1}, light);
-    FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, light);
-    FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, dark);
-    FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, dark);
+    FillRectColour(dc, {r.left, r.top, r.right - 1, r.top + 1}, light);
+    FillRectColour(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, light);
+    FillRectColour(dc, {r.left, r.bottom - 1, r.right, r.bottom}, dark);
+    FillRectColour(dc, {r.right - 1, r.top, r.right, r.bottom}, dark);
 }
 
 int32_t Utf16Length(const char16_t* s) {
@@ -91,7 +85,7 @@ void DrawMnemonicText(DeviceContext* dc, int32_t x, int32_t y, const char16_t* s
     GetTextMetrics(dc, &tm);
     int32_t from = x + TextWidth(dc, plain, mark);
     int32_t to = x + TextWidth(dc, plain, mark + 1);
-    FillSolid(dc, {from, y + tm.ascent + 1, to, y + tm.ascent + 2}, GetTextColour(dc));
+    FillRectColour(dc, {from, y + tm.ascent + 1, to, y + tm.ascent + 2}, GetTextColour(dc));
 }
 
 char16_t MnemonicOf(const char16_t* s, int32_t count) {

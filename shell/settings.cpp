@@ -97,8 +97,7 @@ bool WriteSettingByteString(const char16_t* valueName, const uint8_t* text) {
 }
 
 uint8_t* ReadSettingBytes(const char16_t* valueName) {
-    uint32_t type, size;
-    return ReadValue(kProgramKey, valueName, 0, &type, &size);
+    return ReadSettingBytesSized(valueName, nullptr, nullptr);
 }
 
 uint8_t* ReadSettingBytesSized(const char16_t* valueName, uint8_t* fallback, uint32_t* size) {

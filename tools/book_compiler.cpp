@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "content/compress.h"
+#include "content/content.h"
 #include "content/records.h"
 
 namespace {
 
 constexpr int kLessons = 53;
-constexpr uint16_t kIndexId = 32767;
 
 // Style and indent bytes of the markup kinds.
 struct ParagraphKind {
@@ -24,14 +24,14 @@ struct ParagraphKind {
 };
 const ParagraphKind kParagraphKinds[] = {
     {"@title", 0xDC, 0},  {"@subtitle", 0xD1, 0}, {"@center", 0xD1, 0},
-    {"@small", 0xB2, 12}, {"@smaller", 0xB3, 24},  {"@left", 0x92, 0},
+    {"@small", 0xB2, 12}, {"@smaller", 0xB3, 24}, {"@left", 0x92, 0},
 };
 constexpr uint8_t kBodyStyle = 0xB1;
-constexpr uint8_t kLinkStyle = 0xD7;      // link, Hebrew text, centred, blank line after
-constexpr uint8_t kSpecialStyle = 0xC7;   // rule or back link, centred, blank line after
+constexpr uint8_t kLinkStyle = 0xD7;     // link, Hebrew text, centred, blank line after
+constexpr uint8_t kSpecialStyle = 0xC7;  // rule or back link, centred, blank line after
 constexpr uint8_t kLinkSecondByte = 0xA0;
-constexpr uint8_t kRuleFull = 0xD2;       // 100 % of the view
-constexpr uint8_t kRuleShort = 0xAC;      // 24 %
+constexpr uint8_t kRuleFull = 0xD2;   // 100 % of the view
+constexpr uint8_t kRuleShort = 0xAC;  // 24 %
 const char kBackLinkText[] = ">>>";
 
 // Punctuation the letter coding cannot hold, written in its plain form.
@@ -40,7 +40,7 @@ struct PlainForm {
     char to;
 };
 const PlainForm kPlainForms[] = {
-    {0x05F3, '\''}, {0x05F4, '"'}, {0x05BE, '-'}, {0x2013, '-'}, {0x2014, '-'},
+    {0x05F3, '\''}, {0x05F4, '"'},  {0x05BE, '-'}, {0x2013, '-'}, {0x2014, '-'},
     {0x2018, '\''}, {0x2019, '\''}, {0x201C, '"'}, {0x201D, '"'}, {0x00A0, ' '},
 };
 
@@ -48,10 +48,17 @@ bool DecodeUtf8(const std::string& s, std::vector<uint32_t>* out) {
     for (size_t i = 0; i < s.size();) {
         uint32_t c = (unsigned char)s[i++];
         int extra = 0;
-        if (c >= 0xF0 && c < 0xF8) { c &= 7; extra = 3; }
-        else if (c >= 0xE0) { c &= 0xF; extra = 2; }
-        else if (c >= 0xC0) { c &= 0x1F; extra = 1; }
-        else if (c >= 0x80) return false;
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 7;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0xF;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80)
+            return false;
         for (int k = 0; k < extra; k++) {
             if (i >= s.size() || ((unsigned char)s[i] & 0xC0) != 0x80) return false;
             c = (c << 6) | ((unsigned char)s[i++] & 0x3F);
@@ -87,7 +94,9 @@ std::vector<uint32_t> Normalise(const std::vector<uint32_t>& in) {
     return out;
 }
 
-bool IsHebrewLetter(uint32_t c) { return c >= 0x05D0 && c <= 0x05EA; }
+bool IsHebrewLetter(uint32_t c) {
+    return c >= 0x05D0 && c <= 0x05EA;
+}
 
 // Why a character cannot be stored in a paragraph, or nullptr when it can.
 const char* Refusal(uint32_t c, bool hebrew) {
@@ -122,16 +131,19 @@ int EncodeHebrewParagraph(const std::string& utf8, std::vector<uint8_t>* out, st
     std::vector<FriBidiChar> logical(text.begin(), text.end());
     std::vector<FriBidiChar> visual(text.size() + 1);
     FriBidiParType dir = FRIBIDI_PAR_RTL;
-    if (!fribidi_log2vis(logical.data(), FriBidiStrIndex(logical.size()), &dir, visual.data(), nullptr, nullptr,
-                         nullptr)) {
+    if (!fribidi_log2vis(logical.data(), FriBidiStrIndex(logical.size()), &dir, visual.data(), nullptr,
+                         nullptr, nullptr)) {
         *why = "the bidirectional algorithm failed on this text";
         return 1;
     }
     for (size_t i = 0; i < text.size(); i++) {
         uint32_t c = visual[i];
-        if (IsHebrewLetter(c)) out->push_back(uint8_t(c - 0x05D0 + 0x61));
-        else if (c == '{') out->push_back(0x7E);
-        else if (c <= 0xFF) out->push_back(uint8_t(c));
+        if (IsHebrewLetter(c))
+            out->push_back(uint8_t(c - 0x05D0 + 0x61));
+        else if (c == '{')
+            out->push_back(0x7E);
+        else if (c <= 0xFF)
+            out->push_back(uint8_t(c));
         else {
             *why = "a mirrored character falls outside the stored coding";
             return 1;
@@ -270,9 +282,38 @@ void AppendLink(Compiler* c, int line, uint32_t id, const std::string& text, std
     out->push_back(0);
 }
 
+// Appends a text record: style, indent, the text in its stored coding, 0.
+void AppendParagraph(Compiler* c, int line, uint8_t style, uint8_t indent, const std::string& text,
+                     std::vector<uint8_t>* out) {
+    std::vector<uint8_t> coded;
+    std::string why;
+    int bad = IsHebrewStyle(style) ? EncodeHebrewParagraph(text, &coded, &why)
+                                   : EncodePlainText(text, &coded, &why);
+    if (bad) return c->Refuse(line, why);
+    out->push_back(style);
+    out->push_back(indent);
+    out->insert(out->end(), coded.begin(), coded.end());
+    out->push_back(0);
+}
+
+// "@toc FIRST LAST": a link to each lesson of the range by its title.
+void AppendToc(Compiler* c, int line, const std::string& range, const std::vector<std::string>& titles,
+               std::vector<uint8_t>* out) {
+    std::string a, b;
+    SplitDirective("@" + range, &a, &b);
+    long first, last;
+    if (!ParseNumber(a.substr(1), 1, kLessons, &first) || !ParseNumber(b, first, kLessons, &last))
+        return c->Refuse(line, "@toc needs the first and last lesson numbers");
+    for (long n = first; n <= last; n++) {
+        // A lesson without a source has no title to link by; verify reports the missing lesson.
+        if (size_t(n) >= titles.size() || titles[n].empty()) continue;
+        AppendLink(c, line, uint32_t(n), titles[n], out);
+    }
+}
+
 void CompileLessonLine(Compiler* c, const SourceLine& l, const std::vector<std::string>& titles,
                        std::vector<uint8_t>* out) {
-    std::string directive, rest, why;
+    std::string directive, rest;
     if (l.text[0] != '@') {
         directive = "";
         rest = l.text;
@@ -293,20 +334,16 @@ void CompileLessonLine(Compiler* c, const SourceLine& l, const std::vector<std::
         SplitDirective("@" + rest, &styleText, &rest);
         SplitDirective("@" + rest, &indentText, &rest);
         long s, i;
-        if (!ParseNumber(styleText.substr(1), 1, 255, &s) || (s & 7) == 7 || !ParseNumber(indentText.substr(1), 0, 255, &i))
-            return c->Refuse(l.number, "@raw needs a text style (1..255, low three bits not all set) and an indent byte");
+        if (!ParseNumber(styleText.substr(1), 1, 255, &s) || IsSpecialStyle(uint8_t(s)) ||
+            !ParseNumber(indentText.substr(1), 0, 255, &i))
+            return c->Refuse(
+                l.number, "@raw needs a text style (1..255, low three bits not all set) and an indent byte");
         style = uint8_t(s);
         indent = uint8_t(i);
         paragraph = true;
     }
     if (paragraph) {
-        std::vector<uint8_t> coded;
-        int bad = (style & 0x10) ? EncodeHebrewParagraph(rest, &coded, &why) : EncodePlainText(rest, &coded, &why);
-        if (bad) return c->Refuse(l.number, why);
-        out->push_back(style);
-        out->push_back(indent);
-        out->insert(out->end(), coded.begin(), coded.end());
-        out->push_back(0);
+        AppendParagraph(c, l.number, style, indent, rest, out);
     } else if (directive == "@rule") {
         if (rest != "" && rest != "short") return c->Refuse(l.number, "@rule takes nothing or 'short'");
         out->insert(out->end(), {kSpecialStyle, rest.empty() ? kRuleFull : kRuleShort, 0});
@@ -319,19 +356,11 @@ void CompileLessonLine(Compiler* c, const SourceLine& l, const std::vector<std::
         std::string idText;
         SplitDirective("@" + rest, &idText, &rest);
         long id;
-        if (!ParseNumber(idText.substr(1), 1, 0x3FFE, &id)) return c->Refuse(l.number, "@link needs a lesson number");
+        if (!ParseNumber(idText.substr(1), 1, 0x3FFE, &id))
+            return c->Refuse(l.number, "@link needs a lesson number");
         AppendLink(c, l.number, uint32_t(id), rest, out);
     } else if (directive == "@toc") {
-        std::string a, b;
-        SplitDirective("@" + rest, &a, &b);
-        long first, last;
-        if (!ParseNumber(a.substr(1), 1, kLessons, &first) || !ParseNumber(b, first, kLessons, &last))
-            return c->Refuse(l.number, "@toc needs the first and last lesson numbers");
-        for (long n = first; n <= last; n++) {
-            // A lesson without a source has no title to link by; verify reports the missing lesson.
-            if (size_t(n) >= titles.size() || titles[n].empty()) continue;
-            AppendLink(c, l.number, uint32_t(n), titles[n], out);
-        }
+        AppendToc(c, l.number, rest, titles, out);
     } else {
         c->Refuse(l.number, "unknown directive " + directive);
     }
@@ -380,10 +409,12 @@ int CompileLessonSource(const std::string& source, const char* name, const std::
                         std::vector<uint8_t>* out) {
     Compiler c{name};
     std::vector<SourceLine> lines = SplitLines(source);
-    if (lines.empty() || lines[0].text.rfind("@title ", 0) != 0) c.Refuse(lines.empty() ? 1 : lines[0].number, "a lesson begins with @title");
+    if (lines.empty() || lines[0].text.rfind("@title ", 0) != 0)
+        c.Refuse(lines.empty() ? 1 : lines[0].number, "a lesson begins with @title");
     for (const SourceLine& l : lines) CompileLessonLine(&c, l, titles, out);
     out->push_back(0);
-    if (out->size() > 65535) c.Refuse(0, "the lesson is " + std::to_string(out->size()) + " bytes; at most 65535 can be stored");
+    if (out->size() > 65535)
+        c.Refuse(0, "the lesson is " + std::to_string(out->size()) + " bytes; at most 65535 can be stored");
     return c.errors ? 1 : 0;
 }
 
@@ -398,7 +429,7 @@ int CompileIndexSource(const std::string& source, const char* name, std::vector<
             SplitDirective("@" + rest, &a, &rest);
             long n = 0;
             ok = ParseNumber(a.substr(1), 1, 0x3FFF, &n);
-            id = (d == "@section" ? 0x8000 : 0x4000) | n;
+            id = (d == "@section" ? kIndexSectionBit : kIndexLeafBit) | n;
             style = d == "@item" ? 0x01 : 0x8C;
             level = d == "@item" ? 2 : 1;
         } else if (d == "@entry") {
@@ -459,10 +490,12 @@ int CompileBook(const char* srcDir, const char* outDir) {
     std::string index;
     if (ReadWholeFile(src + "/index.txt", &index)) {
         std::vector<uint8_t> data;
-        if (CompileIndexSource(index, "index.txt", &data)) failed = 1;
-        else failed |= WriteItem(out, kIndexId, data, 1, 255);
+        if (CompileIndexSource(index, "index.txt", &data))
+            failed = 1;
+        else
+            failed |= WriteItem(out, kIndexResourceId, data, 1, 255);
     } else {
-        std::remove((out + "/" + std::to_string(kIndexId) + ".res").c_str());
+        std::remove((out + "/" + std::to_string(kIndexResourceId) + ".res").c_str());
         missing++;
     }
     if (missing) std::fprintf(stderr, "book: %d of %d sources are missing\n", missing, kLessons + 1);

@@ -27,22 +27,28 @@ struct ItemCheck {
     uint32_t records;
 };
 
-// Decompresses resource `id` and walks its records. Prints the first fault and returns false.
-bool CheckLesson(int lesson, ItemCheck* check) {
-    uint16_t id = uint16_t(lesson + 1000);
+// Finds data resource `id` and decompresses it, storing its size in check and U in *length.
+// Returns the malloc'ed data, or nullptr after printing why, naming the item as `what`.
+uint8_t* UnpackForCheck(const char* what, uint16_t id, ItemCheck* check, uint32_t* length) {
     const uint8_t* bytes = FindResourceBytes(RT_RCDATA, id, &check->storedSize);
     if (!bytes) {
-        std::fprintf(stderr, "verify: lesson %d: no resource %u\n", lesson, id);
-        return false;
+        std::fprintf(stderr, "verify: %s: no resource %u\n", what, id);
+        return nullptr;
     }
-    uint32_t length = 0;
     int32_t error = 0;
-    uint8_t* text = UnpackDataItem(bytes, check->storedSize, &length, &error);
-    if (!text) {
-        std::fprintf(stderr, "verify: lesson %d (resource %u): does not decompress (code %d)\n", lesson, id,
-                     error);
-        return false;
-    }
+    uint8_t* data = UnpackDataItem(bytes, check->storedSize, length, &error);
+    if (!data)
+        std::fprintf(stderr, "verify: %s (resource %u): does not decompress (code %d)\n", what, id, error);
+    return data;
+}
+
+// Decompresses the lesson's resource and walks its records. Prints the first fault and returns false.
+bool CheckLesson(int lesson, ItemCheck* check) {
+    char what[32];
+    std::snprintf(what, sizeof what, "lesson %d", lesson);
+    uint32_t length = 0;
+    uint8_t* text = UnpackForCheck(what, uint16_t(lesson + 1000), check, &length);
+    if (!text) return false;
     LessonRecord r;
     uint32_t offset = 0;
     int rc;
@@ -79,19 +85,9 @@ bool CheckLesson(int lesson, ItemCheck* check) {
 }
 
 bool CheckIndex(ItemCheck* check) {
-    const uint8_t* bytes = FindResourceBytes(RT_RCDATA, kIndexResourceId, &check->storedSize);
-    if (!bytes) {
-        std::fprintf(stderr, "verify: index: no resource %u\n", kIndexResourceId);
-        return false;
-    }
     uint32_t length = 0;
-    int32_t error = 0;
-    uint8_t* data = UnpackDataItem(bytes, check->storedSize, &length, &error);
-    if (!data) {
-        std::fprintf(stderr, "verify: index (resource %u): does not decompress (code %d)\n", kIndexResourceId,
-                     error);
-        return false;
-    }
+    uint8_t* data = UnpackForCheck("index", kIndexResourceId, check, &length);
+    if (!data) return false;
     IndexRecord r;
     uint32_t offset = 0;
     int rc;

@@ -11,7 +11,6 @@ constexpr int32_t kBoxMarginX = 10;
 constexpr int32_t kBoxMarginTop = 2;
 constexpr int32_t kBoxMarginBottom = 3;
 constexpr int32_t kBoxCorner = 6;
-constexpr uint16_t kNoStyle = 0xFFFF;  // forces the next text line to select its font
 
 // Where the walk down the page stands.
 struct PagePos {
@@ -81,17 +80,13 @@ const uint8_t* HebrewLabel(const ArticleView* view, const LineRec& line, int32_t
     return s;
 }
 
-// The extent of count stored bytes, measured without reversing.
+// The extent of count stored bytes, measured without reversing, and the font's cell height.
 TextSize RunSize(DeviceContext* dc, const uint8_t* bytes, int32_t count) {
-    TextSize size = {0, 0};
-    uint32_t reverse = App.Flags & kFlagReverse;
-    App.Flags &= ~kFlagReverse;
-    const char16_t* chars = ConvertForDisplay(bytes, &ConvBuffer, count);
-    App.Flags |= reverse;
-    int32_t n = 0;
-    while (chars && n < count && chars[n]) n++;
-    if (chars) GetTextExtentFit(dc, chars, n, INT32_MAX, nullptr, &size);
-    return size;
+    int32_t extent = INT32_MAX;
+    MeasureFit(dc, bytes, &extent, &count);
+    TextMetrics tm;
+    GetTextMetrics(dc, &tm);
+    return TextSize{extent, tm.height};
 }
 
 // The text of a text or link line at y, with its label column; the line's font is selected.
@@ -157,8 +152,12 @@ int32_t DrawLines(ArticleView* view, PagePos pos, uint16_t style) {
             (++cursor)->line = nullptr;
             if (!drewAny || pos.line == view->lines || pos.line[-1].linkId != line.linkId)
                 DrawLinkBox(view, pos);
-            SelectStyleFont(view, (line.flags & kStyleHebrew) | kStyleSmall | kStyleSetColour);
-            style = kNoStyle;
+            // Link text is set in the small font of its Hebrew bit, whatever the record's other bits.
+            uint8_t linkStyle = uint8_t((line.flags & kStyleHebrew) | kStyleSmall);
+            if ((linkStyle ^ style) & kStyleValueMask) {
+                SelectStyleFont(view, linkStyle | kStyleSetColour);
+                style = linkStyle;
+            }
             DrawLineText(view, line, pos.y);
         } else {
             if ((line.flags ^ style) & kStyleValueMask) {

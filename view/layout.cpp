@@ -257,8 +257,8 @@ int LayoutRecord(LayoutState* st, const LessonRecord& rec, uint8_t prevSecond) {
     if (rec.kind != kRecordLink) return kViewOk;
     st->linkId = rec.linkId;
     st->runningIndent = 0;
-    if ((st->currentStyle & kStyleValueMask) != kStyleSmall)
-        ChooseFont(st, (flags & kStyleHebrew) | kStyleSmall);
+    uint8_t linkFont = uint8_t((flags & kStyleHebrew) | kStyleSmall);
+    if ((st->currentStyle ^ linkFont) & kStyleValueMask) ChooseFont(st, linkFont);
     // Link text is always set in the small font of its Hebrew bit: the plain, large and bold bits
     // go, so that the paragraph after a link is measured in its own font. Alignment, Hebrew and
     // blank-line bits stay.
@@ -315,11 +315,10 @@ int LayoutLesson(ArticleView* view, uint8_t* text, int release) {
     }
     if (!view->lines || view->capacity == 0) {
         std::free(view->lines);
+        view->lines = nullptr;
         view->capacity = 0;
-        view->lines = static_cast<LineRec*>(std::malloc((size_t(kLineGrowth) + 1) * sizeof(LineRec)));
-        if (!view->lines) return kViewNoMemory;
+        if (GrowLines(view, 0) != kViewOk) return kViewNoMemory;
         view->lines[0] = LineRec{};
-        view->capacity = kLineGrowth;
     }
 
     LayoutState st = {};

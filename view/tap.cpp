@@ -1,6 +1,7 @@
 // Taps on the hosted view and the main window's vertical scroll bar.
 #include <cstdlib>
 
+#include "content/records.h"
 #include "index/navigation.h"
 #include "platform/window.h"
 #include "shell/app_state.h"
@@ -8,8 +9,6 @@
 #include "view/host.h"
 
 namespace {
-
-constexpr int kBackLinkId = 0x3FFF;
 
 // Tap paging moves half a page for step values 2 and 4 in bits 24..26 of Flags, else a page less
 // one line.
