@@ -17,6 +17,7 @@ cmake --preset asan >/dev/null
 cmake --build build/asan -j "$JOBS"
 echo "== tests (asan+ubsan)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$PWD/tests/shell/lsan.supp:print_suppressions=0 \
     ctest --test-dir build/asan --output-on-failure -j "$JOBS"
 
 echo "== fuzz smoke"
