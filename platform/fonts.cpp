@@ -1,6 +1,5 @@
 // Fonts: fontconfig chooses the file, FreeType sizes it and makes the glyphs, and the per-font cache
 // of font_cache.h keeps every advance and bitmap once made.
-#include "/tmp/perfw/mark.h"
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -33,15 +32,31 @@ PlatformFont* defaultFont;
 PlatformFont fallbackDefaultFont;  // used only when even the default font cannot be allocated
 const GlyphImage kBlankGlyph = {nullptr, 0, 0, 0, 0};
 
+// FcInit without its one step that matching never uses: fontconfig 2.13.91 and later also parse every
+// file of the folder of configurations the system offers but has not enabled (conf.avail), only to
+// list their descriptions, which doubles the XML read at every start. The configuration loaded is
+// the one FcInit loads; anything unusual (no configuration file, no cache folder named, fontconfig's
+// debugging asked for) goes to FcInit itself.
+bool LoadFontconfig() {
+    if (std::getenv("FC_DEBUG")) return FcInit();
+    FcConfig* config = FcConfigCreate();
+    if (!config) return FcInit();
+    bool ok = FcConfigParseAndLoad(config, nullptr, FcTrue);
+    FcStrList* cacheDirs = ok ? FcConfigGetCacheDirs(config) : nullptr;
+    ok = cacheDirs && FcStrListNext(cacheDirs) != nullptr;
+    if (cacheDirs) FcStrListDone(cacheDirs);
+    ok = ok && FcConfigSetCurrent(config);  // builds the font list and keeps a reference of its own
+    FcConfigDestroy(config);
+    return ok || FcInit();
+}
+
 // fontconfig keeps part of its parsed configuration unreferenced until FcFini, which leak checkers
 // report; releasing it at exit keeps sanitizer runs clean.
 void UseFontconfig() {
     static bool started;
     if (started) return;
     started = true;
-    OrvMark("fcinit<");
-    if (FcInit()) std::atexit(FcFini);
-    OrvMark("fcinit>");
+    if (LoadFontconfig()) std::atexit(FcFini);
 }
 
 FT_Library Library() {
@@ -79,7 +94,7 @@ bool HasFamily(FcPattern* font, const char* family) {
 // Asks fontconfig for `family` (empty: the best face for Hebrew). A named family that is not
 // installed is a failure here, not a substitute, so that the caller falls back to a Hebrew face
 // rather than to whatever Latin face fontconfig would alias the name to.
-bool ChooseFace(const char* family, bool bold, FaceChoice* choice) {
+bool AskFontconfig(const char* family, bool bold, FaceChoice* choice) {
     UseFontconfig();
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
@@ -98,9 +113,7 @@ bool ChooseFace(const char* family, bool bold, FaceChoice* choice) {
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    OrvMark("match<");
     FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    OrvMark("match>");
     FcPatternDestroy(pattern);
     if (!font) return false;
 
@@ -124,13 +137,44 @@ bool ChooseFace(const char* family, bool bold, FaceChoice* choice) {
     return ok;
 }
 
+// fontconfig's answers, kept for the process: every style font, the default font and the interface
+// font ask the same two or three questions, and each answer costs a substitution and a match over
+// every installed font. The configuration is read once (UseFontconfig), so the answers stay valid.
+struct KeptChoice {
+    char family[128];
+    bool bold;
+    bool found;
+    FaceChoice choice;
+};
+constexpr int kKeptChoices = 8;
+KeptChoice keptChoices[kKeptChoices];
+int keptCount;
+int keptNext;  // the entry to replace once all are used
+
+// AskFontconfig through the kept answers. A family name too long to keep is asked every time.
+bool ChooseFace(const char* family, bool bold, FaceChoice* choice) {
+    size_t n = std::strlen(family);
+    for (int i = 0; i < keptCount; i++) {
+        const KeptChoice& k = keptChoices[i];
+        if (k.bold != bold || std::strcmp(k.family, family) != 0) continue;
+        if (k.found) *choice = k.choice;
+        return k.found;
+    }
+    bool found = AskFontconfig(family, bold, choice);
+    if (n >= sizeof keptChoices[0].family) return found;
+    KeptChoice& k = keptChoices[keptCount < kKeptChoices ? keptCount++ : keptNext++ % kKeptChoices];
+    std::memcpy(k.family, family, n + 1);
+    k.bold = bold;
+    k.found = found;
+    if (found) k.choice = *choice;
+    return found;
+}
+
 FontFace* OpenFace(const FaceChoice& choice) {
     FT_Library lib = Library();
     if (!lib) return nullptr;
     FT_Face ft;
-    OrvMark("newface<");
     if (FT_New_Face(lib, choice.path, choice.index, &ft) != 0) return nullptr;
-    OrvMark("newface>");
     FontFace* face = static_cast<FontFace*>(std::calloc(1, sizeof(FontFace)));
     if (!face) {
         FT_Done_Face(ft);

@@ -202,8 +202,8 @@ int TryLock(int fd) {
     }
 }
 
-// With the lock held: replaces whatever socket a crashed holder left, listens and starts the
-// listener thread. Returns 0 or -1.
+// With the lock held: replaces whatever socket a crashed holder left and listens; the listener
+// thread comes with StartListener. Returns 0 or -1.
 int StartListening() {
     sockaddr_un addr;
     if (!FillAddress(Svc.socketPath, &addr)) return -1;
@@ -222,8 +222,11 @@ int StartListening() {
         return -1;
     }
     Svc.listenFd = fd;
-    Svc.listener = std::thread(ListenerMain, fd, Svc.stopPipe[0]);
     return 0;
+}
+
+void StartListener() {
+    if (!Svc.listener.joinable()) Svc.listener = std::thread(ListenerMain, Svc.listenFd, Svc.stopPipe[0]);
 }
 
 // Sends the request to the first instance. Returns 0 when it answered, 1 when nobody listens (yet),
@@ -304,7 +307,7 @@ intptr_t ServiceWindowProc(PlatformWindow* window, uint32_t message, uintptr_t w
 
 }  // namespace
 
-int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flags) {
+int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flags, InstanceListen listen) {
     if (Svc.held) return -3;
     if (!ValidName(name) || !onRequest) return -4;
     std::string folder;
@@ -326,12 +329,14 @@ int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flag
     }
     Svc.onRequest = onRequest;
     Svc.held = 1;
+    if (listen == kInstanceListenNow) StartListener();
     if (WindowLayerRunning()) InstanceAttach();
     return 1;
 }
 
 int InstanceAttach() {
     if (!Svc.held || !WindowLayerRunning()) return -1;
+    StartListener();
     {
         std::lock_guard<std::mutex> guard(Svc.lock);
         if (Svc.window && IsWindow(Svc.window)) return 0;

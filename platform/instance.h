@@ -37,7 +37,18 @@ using InstanceRequestFn = void (*)(const InstanceRequest& request);
 //  -1  the service could not be set up (folder, lock or socket); -2 another instance holds the lock
 //      but did not answer in time; -3 already acquired in this process; -4 a bad name or no callback.
 // On any negative result the caller runs as the first instance, without the service.
-int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flags = 0);
+// `listen` says when the thread that answers later starts begins (below).
+enum InstanceListen {
+    kInstanceListenNow = 0,
+    // From the first InstanceAttach: until then a later start's request waits in the socket, as it
+    // does while the first instance is busy. For a program that opens its display right after
+    // acquiring: the first thread of a process makes the C library lock every stdio call and every
+    // allocation from then on, which makes the X input method's start (it parses the compose table
+    // a character at a time) nearly twice as slow.
+    kInstanceListenOnAttach = 1,
+};
+int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flags = 0,
+                    InstanceListen listen = kInstanceListenNow);
 // Starts handing requests to the user-interface thread through the window layer, which must be
 // running; requests that came earlier are handed over now. InstanceAcquire does this itself when the
 // layer already runs. The service keeps a hidden window of its own for this (class

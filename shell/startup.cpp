@@ -78,7 +78,6 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     // another process has already been asked to come forward by the single-instance service.
     if (StartWindowLayer(backend) != 0) return nullptr;
     run->layerStarted = 1;
-    if (InstanceHeld()) InstanceAttach();
     if (TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
     LoadSettings();
     SetLesson(0, App.TodaySwitch != 0);
@@ -90,6 +89,9 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     if (FullScreen) EnterFullScreen(window);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
+    // Requests from later starts are handled in the message loop in any case; attaching once the
+    // first frame is drawn keeps its lesson layout and painting free of the service's thread.
+    if (InstanceHeld()) InstanceAttach();
     // On a first run (no face name) the view draws in the best installed Hebrew face until the
     // reader chooses one.
     return window;

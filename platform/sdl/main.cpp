@@ -3,7 +3,6 @@
 // the reader left it, and runs the program on it. Exit code: the program's, or 1 when there is no
 // display.
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/instance.h"
 #include "platform/sdl/sdl_backend.h"
@@ -11,12 +10,9 @@
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
-    if (InstanceAcquire("orvendal", OnInstanceRequest) == 0) return 0;
-    // The program draws every pixel itself; the window only shows the canvas. SDL's software path
-    // (shared-memory images) does that without loading a GL driver, which on a machine without a GPU
-    // costs more than all the rest of start-up. A user's own choice in the environment wins.
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // The service's thread starts when the shell attaches the service, after the first frame is
+    // painted: opening the display runs faster in a process that is still single-threaded.
+    if (InstanceAcquire("orvendal", OnInstanceRequest, 0, kInstanceListenOnAttach) == 0) return 0;
     SdlOptions options = {};
     options.title = "Orvendal";
     ReadWindowSize(&options.width, &options.height);

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/single_threaded.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/gdi.h"
+#include "platform/resources.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -45,6 +49,7 @@ struct SdlState {
     int fingerDown;
     SDL_FingerID finger;
     int textInputAlways;  // no on-screen keyboard: typed text stays on, as a keyboard always types
+    int redrawPending;    // the window lost its contents; shown again by the next frame or wait
     struct sigaction oldTerm, oldInt;
     int signalPipe[2];
     std::thread signalWatcher;
@@ -202,17 +207,19 @@ void TranslateWheel(const SDL_MouseWheelEvent& w) {
 
 // Shows the texture again: after an upload, and whenever the window's contents were lost.
 void Redraw() {
+    S.redrawPending = 0;
     if (!S.renderer) return;
-    SDL_SetRenderDrawColor(S.renderer, 255, 255, 255, 255);
-    SDL_RenderClear(S.renderer);
-    if (S.texture) {
-        // The canvas is in window pixels; the output may have more of them (HiDPI).
-        int ww = 1, wh = 1, ow = 1, oh = 1;
-        SDL_GetWindowSize(S.window, &ww, &wh);
-        SDL_GetRendererOutputSize(S.renderer, &ow, &oh);
-        SDL_Rect dst = {0, 0, S.textureWidth * ow / std::max(ww, 1), S.textureHeight * oh / std::max(wh, 1)};
-        SDL_RenderCopy(S.renderer, S.texture, nullptr, &dst);
+    // The canvas is in window pixels; the output may have more of them (HiDPI).
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(S.window, &ww, &wh);
+    SDL_GetRendererOutputSize(S.renderer, &ow, &oh);
+    SDL_Rect dst = {0, 0, S.textureWidth * ow / std::max(ww, 1), S.textureHeight * oh / std::max(wh, 1)};
+    // White shows wherever the canvas does not reach; a canvas that covers the window hides it all.
+    if (!S.texture || dst.w < ow || dst.h < oh) {
+        SDL_SetRenderDrawColor(S.renderer, 255, 255, 255, 255);
+        SDL_RenderClear(S.renderer);
     }
+    if (S.texture) SDL_RenderCopy(S.renderer, S.texture, nullptr, &dst);
     SDL_RenderPresent(S.renderer);
 }
 
@@ -249,7 +256,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
             ev.x = w.data1;
             ev.y = w.data2;
             Queue(ev);
-            Redraw();
+            S.redrawPending = 1;
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -265,10 +272,13 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
         case SDL_WINDOWEVENT_LEAVE:
             Queue(Blank(kEventPointerLeave));
             break;
+        // Several of these come at once (a new window is shown and exposed, a resize exposes it), and
+        // the program's next frame often follows: the window is shown again once, by that frame or
+        // before the next wait, whichever comes first.
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-            Redraw();
+            S.redrawPending = 1;
             break;
         default:
             break;
@@ -325,7 +335,7 @@ int Translate(const SDL_Event& e) {
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             UploadAll();
-            Redraw();
+            S.redrawPending = 1;
             break;
         default:
             break;
@@ -349,12 +359,16 @@ void GetDisplaySize(int32_t* width, int32_t* height) {
     *height = h;
 }
 
+void StartSignalWatcher();
+
 int WaitEvent(BackendEvent* ev, int32_t timeoutMs) {
     if (TakeReady(ev)) return 1;
+    if (timeoutMs != 0) StartSignalWatcher();
     uint32_t start = SDL_GetTicks();
     for (;;) {
         SDL_Event e;
         int got;
+        if (timeoutMs != 0 && S.redrawPending) Redraw();
         if (timeoutMs < 0) {
             got = SDL_WaitEvent(&e);
         } else {
@@ -422,7 +436,10 @@ void Wake() {
 // ---- Signals ---------------------------------------------------------------------------------
 // The handler only writes a byte; the watcher thread turns it into an SDL event, which SDL cannot
 // safely be asked for inside a handler. The handler is reset after one signal, so a second Ctrl+C
-// ends a program that does not respond.
+// ends a program that does not respond. The watcher starts when the program first waits for events:
+// a quit can only be taken from a wait, a signal that came earlier waits in the pipe, and a start-up
+// that stays single-threaded until its first frame is faster (one thread makes the C library lock
+// every allocation and stdio call).
 
 void OnQuitSignal(int) {
     int saved = errno;
@@ -454,7 +471,6 @@ bool InstallSignals() {
     if (pipe2(S.signalPipe, O_CLOEXEC) != 0) return false;
     fcntl(S.signalPipe[1], F_SETFL, fcntl(S.signalPipe[1], F_GETFL) | O_NONBLOCK);
     SignalWriteFd = S.signalPipe[1];
-    S.signalWatcher = std::thread(WatchSignals, S.signalPipe[0]);
     struct sigaction sa = {};
     sa.sa_handler = OnQuitSignal;
     sigemptyset(&sa.sa_mask);
@@ -462,6 +478,11 @@ bool InstallSignals() {
     sigaction(SIGTERM, &sa, &S.oldTerm);
     sigaction(SIGINT, &sa, &S.oldInt);
     return true;
+}
+
+void StartSignalWatcher() {
+    if (S.signalPipe[0] >= 0 && !S.signalWatcher.joinable())
+        S.signalWatcher = std::thread(WatchSignals, S.signalPipe[0]);
 }
 
 void RemoveSignals() {
@@ -482,6 +503,38 @@ void SetError(const char* what, const char* detail) {
     snprintf(ErrorText, sizeof(ErrorText), "%s (SDL: %s)", what, detail && detail[0] ? detail : "no detail");
     for (char* p = ErrorText; *p; p++)
         if (*p == '\n' || *p == '\r') *p = ' ';
+}
+
+// Gives the window the program icon: resource 101, a BMP stored under the icon-group type, with its
+// fuchsia pixels see-through. Without the resource, or with a damaged one, the window keeps the
+// system's icon; an icon is no reason to fail the start.
+void SetProgramIcon(SDL_Window* window) {
+    constexpr uint16_t kProgramIcon = 101;
+    constexpr Colour kSeeThrough = Rgb(255, 0, 255);
+    uint32_t size = 0;
+    const uint8_t* bytes = FindResourceBytes(RT_GROUP_ICON, kProgramIcon, &size);
+    PlatformBitmap* bitmap = bytes ? ParseBitmap(bytes, size) : nullptr;
+    if (!bitmap) return;
+    int32_t w = 0, h = 0;
+    BitmapSize(bitmap, &w, &h);
+    Canvas* canvas = CreateCanvas(w, h);
+    DeviceContext* dc = canvas ? CreateDeviceContext(canvas, 0, 0, nullptr) : nullptr;
+    SDL_Surface* icon = dc ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (icon) {
+        DrawBitmap(dc, bitmap, {0, 0, w, h}, {0, 0, w, h});
+        for (int32_t y = 0; y < h; y++) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+            for (int32_t x = 0; x < w; x++) {
+                Colour c = CanvasPixel(canvas, x, y);
+                row[x] = c == kSeeThrough ? 0 : 0xFF000000u | c;
+            }
+        }
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    DestroyDeviceContext(dc);
+    DestroyCanvas(canvas);
+    DeleteBitmap(bitmap);
 }
 
 bool OpenWindow(const SdlOptions& options) {
@@ -506,6 +559,7 @@ bool OpenWindow(const SdlOptions& options) {
         return false;
     }
     Redraw();
+    SetProgramIcon(S.window);  // after the first frame: drawing the icon loads the default font
     return true;
 }
 
@@ -515,8 +569,39 @@ bool IsStandInDriver(const char* name) {
     return !strcmp(name, "offscreen") || !strcmp(name, "dummy") || !strcmp(name, "evdev");
 }
 
+// Whether libdbus can reach a session bus: one is named, the user's bus socket is there, or it can
+// start one through dbus-launch (which it looks for in /usr/bin and on PATH).
+bool SessionBusReachable() {
+    if (getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+    struct stat st;
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] && stat((std::string(runtime) + "/bus").c_str(), &st) == 0) return true;
+    const char* path = getenv("PATH");
+    std::string folders = std::string("/usr/bin:") + (path ? path : "");
+    for (size_t at = 0; at <= folders.size();) {
+        size_t end = folders.find(':', at);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = end > at ? folders.substr(at, end - at) : ".";  // empty: the current folder
+        if (access((folder + "/dbus-launch").c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// SDL_Init connects to the session bus (for input methods and the screen saver). When the session
+// names no bus, libdbus forks to try dbus-launch; where that cannot succeed, an address that fails at
+// once spares the fork. The process's environment is as before once SDL_Init returns, so programs the
+// reader starts see the session as it is; it is touched only while no other thread could read it.
+int InitSdlWithoutHopelessBusStart() {
+    bool noBus = __libc_single_threaded && !SessionBusReachable();
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    int result = SDL_Init(SDL_INIT_EVENTS);
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return result;
+}
+
 bool InitVideo() {
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    if (InitSdlWithoutHopelessBusStart() != 0) {
         SetError("cannot start SDL", SDL_GetError());
         return false;
     }
@@ -585,6 +670,11 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The program draws every pixel itself; the window only shows the canvas. SDL's software path
+    // (shared-memory images) does that without loading a GL driver, which on a machine without a GPU
+    // costs more than all the rest of start-up. The same variables in the environment win over these.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!InitVideo()) {
         SDL_Quit();
         return nullptr;

@@ -6,11 +6,15 @@
 //   Latin, so Ctrl+F works on a Hebrew keyboard); typed text from text input, input methods and the
 //   on-screen keyboard where SDL has one; mouse and touch (the first finger, flagged as touch); the
 //   wheel; resizes, focus, closing; SIGTERM and SIGINT as the session ending; the system's low-memory
-//   notice; wake from any thread. Only the changed part of the canvas is uploaded.
+//   notice; wake from any thread; the program icon (resource 101) on the window. Only the changed part
+//   of the canvas is uploaded; a window that lost its contents is shown again once, by the next frame
+//   or before the next wait.
+// Start-up: the software renderer (no GL driver to load); no forked attempt to start a session bus
+//   that cannot start; no thread before the program's first wait (the signal watcher waits for it).
 // HiDPI: the canvas is in window coordinates (SDL's logical pixels), not the output's pixels; on a
 //   scaled output the renderer stretches it to the window.
 // Stands in for: the handheld's screen and its input devices, the shell's full-screen switch and
-//   the input panel (text input). Not here: the clipboard, the icon.
+//   the input panel (text input). Not here: the clipboard.
 #pragma once
 
 #include <cstdint>

@@ -236,6 +236,70 @@ TEST(Fonts, FacesAreFoundByAnyOfTheirNamesInAnyCase) {
     }
 }
 
+// The fonts' configuration is the system's: what fontconfig answers the program is what a
+// configuration loaded the standard way answers, down to the rendering settings.
+TEST(Fonts, TheConfigurationIsTheSystemsOwn) {
+    ScopedFont any(MakeSpec(u"", 16));  // the program's configuration is loaded and current
+    FcConfig* standard = FcInitLoadConfigAndFonts();
+    ASSERT_NE(standard, nullptr);
+    for (const char* asked : {":lang=he", ":lang=he:weight=200", "David CLM", "Miriam CLM:bold", "serif",
+                              "monospace", "Tahoma", "Stam Ashkenaz CLM:bold"}) {
+        auto answer = [&](FcConfig* config) {
+            FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(asked));
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result;
+            FcPattern* font = FcFontMatch(config, pattern, &result);
+            std::string text;
+            if (font) {
+                FcPatternDel(font, FC_CHARSET);
+                FcPatternDel(font, FC_LANG);
+                FcChar8* unparsed = FcNameUnparse(font);
+                if (unparsed) text = reinterpret_cast<const char*>(unparsed);
+                FcStrFree(unparsed);
+                FcPatternDestroy(font);
+            }
+            FcPatternDestroy(pattern);
+            return text;
+        };
+        std::string mine = answer(nullptr);
+        EXPECT_FALSE(mine.empty()) << asked;
+        EXPECT_EQ(mine, answer(standard)) << asked;
+    }
+    FcConfigDestroy(standard);
+}
+
+// Answers are kept, a few at a time: asking again, in another order and after more than fit, gives
+// the face the first asking gave.
+TEST(Fonts, AskingAgainGivesTheSameFace) {
+    const char16_t* const faces[] = {u"David CLM", u"Frank Ruehl CLM", u"\u05DE\u05E8\u05D9\u05DD",
+                                     u"DejaVu Sans", u"DEJAVU SANS", u"No Such Face At All",
+                                     u"", u"Stam Ashkenaz CLM", u"david clm"};
+    struct Answer {
+        std::string family;
+        bool emboldened;
+    };
+    std::vector<FontSpec> specs;
+    for (const char16_t* face : faces)
+        for (int32_t weight : {400, 700}) specs.push_back(MakeSpec(face, 16, weight));
+    std::vector<Answer> first;
+    for (const FontSpec& spec : specs) {
+        ScopedFont f(spec);
+        first.push_back({FontFamilyName(f.font), FontIsEmboldened(f.font)});
+    }
+    for (int pass = 0; pass < 2; pass++) {
+        for (size_t k = 0; k < specs.size(); k++) {
+            size_t i = pass == 0 ? specs.size() - 1 - k : (k * 7) % specs.size();
+            ScopedFont f(specs[i]);
+            EXPECT_EQ(FontFamilyName(f.font), first[i].family) << i;
+            EXPECT_EQ(FontIsEmboldened(f.font), first[i].emboldened) << i;
+        }
+    }
+    EXPECT_EQ(first[0].family, "David CLM");
+    EXPECT_EQ(first[8].family, "DejaVu Sans") << "the case of a name does not matter";
+    EXPECT_TRUE(first[15].emboldened) << "Stam Ashkenaz CLM has no bold face";
+}
+
 TEST(Fonts, BoldTakesTheBoldFaceOrThickensTheRegularOne) {
     struct Case {
         const char16_t* face;

@@ -231,6 +231,23 @@ TEST_F(InstanceTest, RequestsBeforeTheLayerRunsAreHandedOverOnAttach) {
     EXPECT_TRUE(IsWindow(service));
 }
 
+TEST_F(InstanceTest, ListeningOnAttachKeepsALaterStartWaitingUntilTheLayerRuns) {
+    StopWindowLayer();
+    ASSERT_EQ(InstanceAcquire(name.c_str(), RecordRequest, 0, kInstanceListenOnAttach), 1);
+    pid_t child = SpawnChild("ask", name);
+    ASSERT_GT(child, 0);
+    // Nobody answers yet: the later start is still waiting, not refused and not first.
+    usleep(300 * 1000);
+    int status;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
+    ResetHeadless(240, 320);
+    ASSERT_EQ(StartWindowLayer(HeadlessBackend()), 0);
+    ASSERT_EQ(InstanceAttach(), 0);
+    EXPECT_EQ(WaitChild(child), 10);
+    ASSERT_TRUE(PumpUntil([] { return gRequests.size() == 1; }));
+    EXPECT_EQ(gRequests[0].pid, child);
+}
+
 TEST_F(InstanceTest, AFirstInstanceThatCrashedIsReplaced) {
     pid_t crashed = SpawnChild("crash", name);
     ASSERT_EQ(WaitChild(crashed), 11);

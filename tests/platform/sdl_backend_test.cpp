@@ -263,6 +263,41 @@ TEST_F(SdlBackendTest, PresentUploadsOnlyTheAreaAsked) {
     EXPECT_EQ(h, kHeight);
 }
 
+TEST_F(SdlBackendTest, ALostWindowIsShownAgainByTheNextWaitOrFrame) {
+    Canvas* canvas = CreateCanvas(kWidth, kHeight);
+    ASSERT_NE(canvas, nullptr);
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+    auto shown = [&] {
+        uint32_t pixel = 0;
+        SDL_Rect r = {5, 5, 1, 1};
+        SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        return pixel & 0xFFFFFF;
+    };
+    // The window's contents are lost (painted over behind the backend's back) and SDL says so.
+    auto lose = [&] {
+        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        Deliver({WindowEvent(SDL_WINDOWEVENT_SHOWN), WindowEvent(SDL_WINDOWEVENT_EXPOSED)});
+    };
+    for (int32_t i = 0; i < kWidth * kHeight; i++) canvas->pixels[i] = 0xFF0000FF;
+    backend->present(canvas, {0, 0, kWidth, kHeight});
+    ASSERT_EQ(shown(), 0x0000FFu);
+
+    lose();
+    EXPECT_EQ(shown(), 0xFF0000u) << "looking for events does not redraw yet";
+    BackendEvent ev;
+    while (backend->waitEvent(&ev, 10) == 1) {
+    }
+    EXPECT_EQ(shown(), 0x0000FFu) << "a wait shows the canvas again first";
+
+    lose();
+    canvas->pixels[0] = 0xFF00FF00;
+    backend->present(canvas, {0, 0, 1, 1});
+    EXPECT_EQ(shown(), 0x0000FFu) << "a frame repaints the whole window, not only its own area";
+    DestroyCanvas(canvas);
+}
+
 int gOldHandlerCalls = 0;
 void OldHandler(int) {
     gOldHandlerCalls++;
@@ -291,6 +326,37 @@ TEST(SdlBackendSignals, TermAndIntEndTheSessionAndTheOldHandlersComeBack) {
         EXPECT_EQ(gOldHandlerCalls, 1) << "signal " << sig;
         sigaction(sig, &before, nullptr);
     }
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+// Opening the display may name a session bus for SDL's own start, where none can be reached; the
+// programs the reader starts later must see the session as it was.
+TEST(SdlBackendStart, TheEnvironmentIsLeftAsItWas) {
+    const char* kBus = "DBUS_SESSION_BUS_ADDRESS";
+    std::string saved = getenv(kBus) ? getenv(kBus) : "";
+    bool hadBus = getenv(kBus) != nullptr;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    for (const char* bus : {static_cast<const char*>(nullptr), "unix:path=/nonexistent/orvendal-bus"}) {
+        if (bus)
+            setenv(kBus, bus, 1);
+        else
+            unsetenv(kBus);
+        SdlOptions options = {"test", kWidth, kHeight};
+        const Backend* backend = CreateSdlBackend(options);
+        ASSERT_NE(backend, nullptr) << SdlBackendError();
+        const char* after = getenv(kBus);
+        if (bus) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_STREQ(after, bus);
+        } else {
+            EXPECT_EQ(after, nullptr) << after;
+        }
+        DestroySdlBackend();
+    }
+    if (hadBus)
+        setenv(kBus, saved.c_str(), 1);
+    else
+        unsetenv(kBus);
     unsetenv("SDL_VIDEODRIVER");
 }
 
