@@ -279,18 +279,18 @@ TEST(Fonts, AskingAgainGivesTheSameFace) {
         std::string family;
         bool emboldened;
     };
-    std::vector<FontSpec> specs;
+    std::vector<FontSpec> fontSpecs;
     for (const char16_t* face : faces)
-        for (int32_t weight : {400, 700}) specs.push_back(MakeSpec(face, 16, weight));
+        for (int32_t weight : {400, 700}) fontSpecs.push_back(MakeSpec(face, 16, weight));
     std::vector<Answer> first;
-    for (const FontSpec& spec : specs) {
-        ScopedFont f(spec);
+    for (const FontSpec& fontSpec : fontSpecs) {
+        ScopedFont f(fontSpec);
         first.push_back({FontFamilyName(f.font), FontIsEmboldened(f.font)});
     }
     for (int pass = 0; pass < 2; pass++) {
-        for (size_t k = 0; k < specs.size(); k++) {
-            size_t i = pass == 0 ? specs.size() - 1 - k : (k * 7) % specs.size();
-            ScopedFont f(specs[i]);
+        for (size_t k = 0; k < fontSpecs.size(); k++) {
+            size_t i = pass == 0 ? fontSpecs.size() - 1 - k : (k * 7) % fontSpecs.size();
+            ScopedFont f(fontSpecs[i]);
             EXPECT_EQ(FontFamilyName(f.font), first[i].family) << i;
             EXPECT_EQ(FontIsEmboldened(f.font), first[i].emboldened) << i;
         }
