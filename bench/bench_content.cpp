@@ -9,6 +9,7 @@
 
 #include "content/compress.h"
 #include "content/content.h"
+#include "tests/content/lesson_like_text.h"
 #include "platform/resources.h"
 
 namespace {
@@ -20,31 +21,6 @@ struct Item {
     uint32_t length;  // U
     Bytes text;       // the decompressed data
 };
-
-// Hebrew-like records in the stored coding: 400 words drawn with a skewed frequency.
-Bytes LessonLikeText(uint32_t seed, size_t approxSize) {
-    std::mt19937 rng(seed);
-    std::vector<Bytes> words;
-    for (int i = 0; i < 400; i++) {
-        Bytes w(2 + rng() % 6);
-        for (uint8_t& c : w) c = uint8_t(0x61 + rng() % 27);
-        words.push_back(w);
-    }
-    std::geometric_distribution<int> pick(0.02);
-    Bytes t;
-    while (t.size() < approxSize) {
-        t.insert(t.end(), {0xB1, 0x00, '.'});
-        int n = 8 + rng() % 60;
-        for (int k = 0; k < n; k++) {
-            if (k) t.push_back(rng() % 9 ? ' ' : ',');
-            const Bytes& w = words[pick(rng) % words.size()];
-            t.insert(t.end(), w.begin(), w.end());
-        }
-        t.push_back(0);
-    }
-    t.push_back(0);
-    return t;
-}
 
 Item FromText(Bytes text) {
     uint32_t size = 0;
