@@ -55,5 +55,6 @@ inline const GlyphImage* GlyphBitmap(PlatformFont* font, char16_t c) {
     return RenderGlyph(font, c);
 }
 
-// Called by DeleteFont before the font goes, so that no device context keeps it selected.
-void ForgetFontInDeviceContexts(PlatformFont* font);
+// Frees the font's glyphs, face and record; DeleteFont (gdi.cpp) calls it once no device context
+// has the font selected any more.
+void DestroyPlatformFont(PlatformFont* font);

@@ -440,9 +440,7 @@ PlatformFont* CreatePlatformFont(const FontSpec& fontSpec) {
     return MakeFont(fontSpec, font);
 }
 
-void DeleteFont(PlatformFont* font) {
-    if (!font || font->stock) return;
-    ForgetFontInDeviceContexts(font);
+void DestroyPlatformFont(PlatformFont* font) {
     FreeGlyphs(font);
     CloseFace(font->face);
     std::free(font);

@@ -237,9 +237,13 @@ void RetargetDeviceContext(DeviceContext* dc, Canvas* canvas, int32_t originX, i
     if (clip) dc->clip = *clip;
 }
 
-void ForgetFontInDeviceContexts(PlatformFont* font) {
+// A deleted font leaves every device context that still has it selected with the default font, so
+// the contexts hold no dangling font; then the font goes.
+void DeleteFont(PlatformFont* font) {
+    if (!font || font->stock) return;
     for (DeviceContext* dc = liveContexts; dc; dc = dc->next)
         if (dc->font == font) dc->font = DefaultFont();
+    DestroyPlatformFont(font);
 }
 
 PlatformFont* SelectFont(DeviceContext* dc, PlatformFont* font) {
