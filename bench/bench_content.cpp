@@ -10,7 +10,7 @@
 #include "content/compress.h"
 #include "content/content.h"
 #include "tests/content/lesson_like_text.h"
-#include "platform/resources.h"
+#include "platform/services/resources.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "index/navigation.h"
 #include "platform/headless/headless.h"
-#include "platform/registry.h"
-#include "platform/window.h"
+#include "platform/services/registry.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "shell/startup.h"
 #include "view/article_view.h"

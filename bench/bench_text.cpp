@@ -2,8 +2,8 @@
 // making a font and meeting its first run.
 #include <benchmark/benchmark.h>
 
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/gdi.h"
 
 namespace {
 

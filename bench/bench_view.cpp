@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "content/content.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
-#include "platform/resources.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/gdi.h"
+#include "platform/services/resources.h"
 #include "shell/app_state.h"
 #include "view/article_view.h"
 

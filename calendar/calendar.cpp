@@ -1,6 +1,6 @@
 #include "calendar/calendar.h"
 
-#include "platform/system.h"
+#include "platform/services/system.h"
 
 namespace {
 

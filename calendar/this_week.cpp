@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/system.h"
+#include "platform/services/system.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/resources.h"
-#include "platform/system.h"
+#include "platform/services/resources.h"
+#include "platform/services/system.h"
 
 namespace {
 

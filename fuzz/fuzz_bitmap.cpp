@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/gdi.h"
-#include "platform/window.h"
+#include "platform/draw/gdi.h"
+#include "platform/window/window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFF) return 0;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/registry.h"
+#include "platform/services/registry.h"
 #include "shell/settings.h"
 
 namespace {

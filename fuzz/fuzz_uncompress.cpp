@@ -8,7 +8,7 @@
 
 #include "content/compress.h"
 #include "content/content.h"
-#include "platform/system.h"
+#include "platform/services/system.h"
 
 namespace {
 

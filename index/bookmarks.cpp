@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/system.h"
+#include "platform/services/system.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
 

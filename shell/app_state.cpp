@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/system.h"
+#include "platform/services/system.h"
 
 AppState App;
 int32_t IgnoreActivate;

@@ -2,7 +2,7 @@
 
 #include "index/bookmarks.h"
 #include "index/navigation.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "shell/menubar.h"
 #include "shell/settings_io.h"

@@ -1,9 +1,9 @@
 #include "shell/menubar.h"
 
 #include "index/bookmarks.h"
-#include "platform/commandbar.h"
-#include "platform/menu.h"
-#include "platform/window.h"
+#include "platform/window/commandbar.h"
+#include "platform/window/menu.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "shell/main_window.h"
 

@@ -1,7 +1,7 @@
 // The main window's bar (the command bar at the top, or the shell menu bar at the bottom) with the
 // "Go" menu and the seven toolbar buttons, and the two check marks of the Go menu: Reverse (bit
 // 0x800 of App.Flags) and Bookmark (whether App.Lesson is bookmarked). The bar widget and the menus
-// themselves are the window layer's (platform/commandbar.h, platform/menu.h).
+// themselves are the window layer's (platform/window/commandbar.h, platform/window/menu.h).
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/registry.h"
-#include "platform/system.h"
+#include "platform/services/registry.h"
+#include "platform/services/system.h"
 #include "shell/app_state.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "index/bookmarks.h"
-#include "platform/gdi.h"
-#include "platform/registry.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/draw/gdi.h"
+#include "platform/services/registry.h"
+#include "platform/services/system.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
 #include "view/article_view.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "calendar/this_week.h"
-#include "platform/gdi.h"
-#include "platform/instance.h"
-#include "platform/window.h"
+#include "platform/draw/gdi.h"
+#include "platform/services/instance.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "shell/main_window.h"
 #include "shell/menubar.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/menu.h"
+#include "platform/window/menu.h"
 
 struct Backend;
 struct InstanceRequest;

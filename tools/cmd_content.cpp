@@ -5,7 +5,7 @@
 
 #include "content/content.h"
 #include "content/records.h"
-#include "platform/resources.h"
+#include "platform/services/resources.h"
 #include "tools/commands.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "content/content.h"
 #include "content/lettercode.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
-#include "platform/system.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/gdi.h"
+#include "platform/services/system.h"
 #include "shell/app_state.h"
 #include "tools/commands.h"
 #include "view/article_view.h"

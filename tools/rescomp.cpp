@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
 
     FILE* o = std::fopen(out, "w");
     if (!o) return Fail(out, 0, "cannot write");
-    std::fprintf(o, "// Written by orv-rc from %s. Do not edit.\n#include \"platform/resources.h\"\n\n", script);
+    std::fprintf(o, "// Written by orv-rc from %s. Do not edit.\n#include \"platform/services/resources.h\"\n\n", script);
     for (size_t i = 0; i < items.size(); i++) {
         std::fprintf(o, "alignas(4) static const uint8_t r%zu[] = {", i);
         for (size_t k = 0; k < items[i].bytes.size(); k++)

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/gdi.h"
 #include "shell/app_state.h"
 
 // One laid-out line. flags is the record's StyleFlags (bit 0x80 only on the last line of a paragraph

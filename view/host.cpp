@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "content/content.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/services/system.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "view/article_view.h"
 

@@ -3,7 +3,7 @@
 
 #include "content/records.h"
 #include "index/navigation.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "view/article_view.h"
 #include "view/host.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu.h"
-#include "platform/msgbox.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/window/menu.h"
+#include "platform/window/msgbox.h"
+#include "platform/services/system.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/window/backend.h"
 
 // The backend record for StartWindowLayer. Its display starts at the size set by
 // ResetHeadless (240 x 320 until then).

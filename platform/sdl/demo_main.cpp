@@ -14,11 +14,11 @@
 #include <iterator>
 #include <string>
 
-#include "platform/commandbar.h"
-#include "platform/gdi.h"
-#include "platform/menu.h"
+#include "platform/window/commandbar.h"
+#include "platform/draw/gdi.h"
+#include "platform/window/menu.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // display.
 #include <cstdio>
 
-#include "platform/instance.h"
+#include "platform/services/instance.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/settings_io.h"
 #include "shell/startup.h"

@@ -22,10 +22,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/gdi.h"
-#include "platform/resources.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/draw/gdi.h"
+#include "platform/services/resources.h"
+#include "platform/services/system.h"
+#include "platform/window/window.h"
 
 namespace {
 

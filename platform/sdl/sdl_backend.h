@@ -1,4 +1,4 @@
-// The SDL2 backend: the real window under the window layer (platform/backend.h). This file owns the
+// The SDL2 backend: the real window under the window layer (platform/window/backend.h). This file owns the
 // one SDL window, its renderer and texture, and the translation of SDL's events; the layer owns every
 // window, message and pixel, and programs see none of SDL.
 // Supports: a resizable window, portrait by default; full screen over the whole display; keys with
@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/window/backend.h"
 
 struct SdlOptions {
     const char* title;      // UTF-8; nullptr: "Orvendal"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system.h"
+#include "platform/services/system.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/system.h"
+#include "platform/services/system.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
-#include "tests/platform/settings_fixture.h"
+#include "tests/platform/services/settings_fixture.h"
 
 namespace {
 

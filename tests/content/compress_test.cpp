@@ -11,7 +11,7 @@
 
 #include "content/content.h"
 #include "tests/content/lesson_like_text.h"
-#include "platform/system.h"
+#include "platform/services/system.h"
 
 namespace {
 

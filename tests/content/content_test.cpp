@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "content/compress.h"
-#include "platform/resources.h"
-#include "platform/system.h"
+#include "platform/services/resources.h"
+#include "platform/services/system.h"
 #include "shell/app_state.h"
 
 // CheckedAlloc's failure path asks for more memory than exists; under AddressSanitizer that must

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/content.h"
-#include "platform/resources.h"
+#include "platform/services/resources.h"
 
 namespace {
 

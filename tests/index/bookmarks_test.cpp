@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/services/system.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
-#include "tests/platform/settings_fixture.h"
+#include "tests/platform/services/settings_fixture.h"
 
 namespace {
 

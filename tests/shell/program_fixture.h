@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/commandbar.h"
+#include "platform/window/commandbar.h"
 #include "platform/headless/headless.h"
-#include "platform/instance.h"
-#include "platform/menu.h"
-#include "platform/msgbox.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/services/instance.h"
+#include "platform/window/menu.h"
+#include "platform/window/msgbox.h"
+#include "platform/services/registry.h"
+#include "platform/services/resources.h"
+#include "platform/services/system.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "shell/main_window.h"
 #include "shell/menubar.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "tests/platform/settings_fixture.h"
+#include "tests/platform/services/settings_fixture.h"
 #include "view/article_view.h"
 
 constexpr uint16_t kThisWeekLesson = 4;  // of 23 October 2024

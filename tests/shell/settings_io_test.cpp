@@ -8,7 +8,7 @@
 
 #include "shell/app_state.h"
 #include "shell/settings.h"
-#include "tests/platform/settings_fixture.h"
+#include "tests/platform/services/settings_fixture.h"
 
 namespace {
 

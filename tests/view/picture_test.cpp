@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/content.h"
-#include "platform/resources.h"
+#include "platform/services/resources.h"
 #include "tests/view/view_fixtures.h"
 
 namespace {

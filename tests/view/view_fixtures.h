@@ -13,8 +13,8 @@
 
 #include "content/lettercode.h"
 #include "content/records.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/gdi.h"
 #include "shell/app_state.h"
 #include "view/article_view.h"
 

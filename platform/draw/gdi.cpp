@@ -1,0 +1,532 @@
+// Device contexts over our canvas: selections, shapes, lines, bitmaps and text. All coordinates a
+// caller passes are the DC's own; they become canvas coordinates by adding the origin, and every pixel
+// written is inside the DC's clip rectangle and the canvas.
+#include "platform/draw/gdi.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/draw/font_cache.h"
+
+struct PlatformBrush {
+    Colour colour;
+    bool hollow;
+    bool stock;
+};
+
+struct PlatformPen {
+    Colour colour;
+    bool none;
+};
+
+struct PlatformBitmap {
+    int32_t width, height;
+    int bitsPerPixel;
+    uint32_t* pixels;  // 1 bit per pixel: 0 or 1 each, coloured when drawn; otherwise 0x00RRGGBB
+};
+
+struct DeviceContext {
+    DeviceContext* next;  // every live context, so that deleting a selected font or brush is safe
+    Canvas* canvas;
+    int32_t originX, originY;
+    bool clipped;
+    Rect clip;  // canvas coordinates
+    PlatformFont* font;
+    Colour textColour, backColour;
+    int backMode;
+    PlatformBrush* brush;
+    PlatformPen* pen;
+    int32_t penX, penY;
+};
+
+namespace {
+
+PlatformBrush stockBrushes[3] = {
+    {Rgb(255, 255, 255), false, true}, {Rgb(0, 0, 0), false, true}, {0, true, true}};
+PlatformPen stockPens[3] = {{Rgb(0, 0, 0), false}, {Rgb(255, 255, 255), false}, {0, true}};
+DeviceContext* liveContexts;
+
+// The 16 colours a 4-bit bitmap indexes when it comes without a palette.
+static const Colour kDefaultPalette[16] = {
+    Rgb(0, 0, 0),       Rgb(128, 0, 0),   Rgb(0, 128, 0),   Rgb(128, 128, 0),
+    Rgb(0, 0, 128),     Rgb(128, 0, 128), Rgb(0, 128, 128), Rgb(192, 192, 192),
+    Rgb(128, 128, 128), Rgb(255, 0, 0),   Rgb(0, 255, 0),   Rgb(255, 255, 0),
+    Rgb(0, 0, 255),     Rgb(255, 0, 255), Rgb(0, 255, 255), Rgb(255, 255, 255),
+};
+
+int32_t Saturate(int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v));
+}
+
+// Where the DC may draw, in canvas coordinates.
+Rect ClipBox(const DeviceContext* dc) {
+    Rect all = {0, 0, dc->canvas ? dc->canvas->width : 0, dc->canvas ? dc->canvas->height : 0};
+    return dc->clipped ? IntersectRects(all, dc->clip) : all;
+}
+
+Rect ToCanvas(const DeviceContext* dc, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    Rect r = {Saturate(left + dc->originX), Saturate(top + dc->originY), Saturate(right + dc->originX),
+              Saturate(bottom + dc->originY)};
+    return r;
+}
+
+uint32_t* PixelAt(Canvas* canvas, int32_t x, int32_t y) {
+    return canvas->pixels + size_t(y) * canvas->width + x;
+}
+
+// `box` must already lie inside the canvas.
+void FillBox(Canvas* canvas, const Rect& box, Colour c) {
+    uint32_t p = 0xFF000000 | c;
+    for (int32_t y = box.top; y < box.bottom; y++) {
+        uint32_t* row = PixelAt(canvas, 0, y);
+        for (int32_t x = box.left; x < box.right; x++) row[x] = p;
+    }
+}
+
+void FillClipped(DeviceContext* dc, Rect box, Colour c) {
+    box = IntersectRects(box, ClipBox(dc));
+    if (!RectEmpty(box)) FillBox(dc->canvas, box, c);
+}
+
+uint32_t Div255(uint32_t v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+uint32_t Blend(uint32_t dst, Colour c, uint32_t a) {
+    uint32_t na = 255 - a;
+    uint32_t r = Div255(uint32_t(RedOf(c)) * a + ((dst >> 16) & 0xFF) * na);
+    uint32_t g = Div255(uint32_t(GreenOf(c)) * a + ((dst >> 8) & 0xFF) * na);
+    uint32_t b = Div255(uint32_t(BlueOf(c)) * a + (dst & 0xFF) * na);
+    return 0xFF000000 | (r << 16) | (g << 8) | b;
+}
+
+// Blends a glyph's coverage in colour c with its top-left corner at (x, y), inside `clip`.
+void BlendGlyph(Canvas* canvas, const Rect& clip, int64_t x, int64_t y, const GlyphImage* img, Colour c) {
+    if (!img->coverage) return;
+    int64_t x0 = x > clip.left ? x : clip.left,
+            x1 = x + img->width < clip.right ? x + img->width : clip.right;
+    int64_t y0 = y > clip.top ? y : clip.top,
+            y1 = y + img->height < clip.bottom ? y + img->height : clip.bottom;
+    uint32_t solid = 0xFF000000 | c;
+    for (int64_t py = y0; py < y1; py++) {
+        const uint8_t* cov = img->coverage + size_t(py - y) * img->width;
+        uint32_t* row = PixelAt(canvas, 0, int32_t(py));
+        for (int64_t px = x0; px < x1; px++) {
+            uint32_t a = cov[px - x];
+            if (a == 255)
+                row[px] = solid;
+            else if (a)
+                row[px] = Blend(row[px], c, a);
+        }
+    }
+}
+
+int32_t RunExtent(PlatformFont* font, const char16_t* s, int32_t count) {
+    int64_t extent = 0;
+    for (int32_t i = 0; i < count; i++) extent += GlyphAdvance(font, s[i]);
+    return Saturate(extent);
+}
+
+// Draws a run with its cell's top-left corner at canvas (x, y), clipped to `clip`.
+void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t count, const Rect& clip) {
+    PlatformFont* font = dc->font;
+    if (dc->backMode == kOpaque) {
+        int64_t extent = RunExtent(font, s, count);
+        Rect cell = {Saturate(x), Saturate(y), Saturate(x + extent), Saturate(y + font->metrics.height)};
+        cell = IntersectRects(cell, clip);
+        if (!RectEmpty(cell)) FillBox(dc->canvas, cell, dc->backColour);
+    }
+    int64_t pen = x, baseline = y + font->metrics.ascent;
+    for (int32_t i = 0; i < count && pen < clip.right + font->metrics.height; i++) {
+        const GlyphImage* img = GlyphBitmap(font, s[i]);
+        BlendGlyph(dc->canvas, clip, pen + img->left, baseline - img->top, img, dc->textColour);
+        pen += GlyphAdvance(font, s[i]);
+    }
+}
+
+// One row of a rounded rectangle W wide with corner radii a, b: how far in from each side it starts.
+// A pixel belongs to the shape when its centre lies inside the corner ellipse.
+int32_t RoundRowInset(int32_t row, int32_t W, int32_t H, double a, double b) {
+    double yc = row + 0.5, dy = 0;
+    if (yc < b)
+        dy = b - yc;
+    else if (yc > H - b)
+        dy = yc - (H - b);
+    if (dy <= 0) return 0;
+    double t = dy / b;
+    double dx = a * (1 - std::sqrt(t < 1 ? 1 - t * t : 0));
+    int32_t inset = int32_t(std::ceil(dx - 0.5));
+    if (inset < 0) inset = 0;
+    return inset > W / 2 ? W / 2 : inset;
+}
+
+void FillRow(DeviceContext* dc, const Rect& clip, int32_t y, int32_t x0, int32_t x1, Colour c) {
+    Rect r = IntersectRects({x0, y, x1, y + 1}, clip);
+    if (!RectEmpty(r)) FillBox(dc->canvas, r, c);
+}
+
+// The pixels of the line from (x0, y0) to (x1, y1), the end point excluded, as Bresenham places them:
+// step i along the major axis moves the minor axis by i * minor / n rounded half up.
+void PlotLine(DeviceContext* dc, const Rect& clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    int64_t dx = x1 - x0, dy = y1 - y0;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    bool xMajor = adx >= ady;
+    int64_t n = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+    // Only the steps whose major coordinate is inside the clip can put a pixel there.
+    int64_t from = 0, to = n;
+    int64_t start = xMajor ? x0 : y0, step = xMajor ? sx : sy;
+    int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
+    int64_t a = step > 0 ? lo - start : start - hi, b = step > 0 ? hi - start : start - lo;
+    if (a > from) from = a;
+    if (b + 1 < to) to = b + 1;
+    uint32_t p = 0xFF000000 | dc->pen->colour;
+    for (int64_t i = from; i < to; i++) {
+        int64_t m = n ? (2 * i * minor + n) / (2 * n) : 0;
+        int64_t x = xMajor ? x0 + i * sx : x0 + m * sx;
+        int64_t y = xMajor ? y0 + m * sy : y0 + i * sy;
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+            *PixelAt(dc->canvas, int32_t(x), int32_t(y)) = p;
+    }
+}
+
+// Maps destination offset i of `dstSize` onto the source span, sampling at pixel centres.
+int64_t SourceIndex(int64_t i, int64_t dstSize, int64_t srcStart, int64_t srcSize) {
+    return srcStart + (2 * i + 1) * srcSize / (2 * dstSize);
+}
+
+}  // namespace
+
+// ---- device contexts ----
+
+DeviceContext* CreateDeviceContext(Canvas* canvas, int32_t originX, int32_t originY, const Rect* clip) {
+    DeviceContext* dc = static_cast<DeviceContext*>(std::calloc(1, sizeof(DeviceContext)));
+    if (!dc) return nullptr;
+    dc->font = DefaultFont();
+    dc->textColour = Rgb(0, 0, 0);
+    dc->backColour = Rgb(255, 255, 255);
+    dc->backMode = kOpaque;
+    dc->brush = &stockBrushes[0];
+    dc->pen = &stockPens[0];
+    RetargetDeviceContext(dc, canvas, originX, originY, clip);
+    dc->next = liveContexts;
+    liveContexts = dc;
+    return dc;
+}
+
+void DestroyDeviceContext(DeviceContext* dc) {
+    if (!dc) return;
+    for (DeviceContext** p = &liveContexts; *p; p = &(*p)->next) {
+        if (*p == dc) {
+            *p = dc->next;
+            break;
+        }
+    }
+    std::free(dc);
+}
+
+void RetargetDeviceContext(DeviceContext* dc, Canvas* canvas, int32_t originX, int32_t originY,
+                           const Rect* clip) {
+    if (!dc) return;
+    dc->canvas = canvas;
+    dc->originX = originX;
+    dc->originY = originY;
+    dc->clipped = clip != nullptr;
+    if (clip) dc->clip = *clip;
+}
+
+// A deleted font leaves every device context that still has it selected with the default font, so
+// the contexts hold no dangling font; then the font goes.
+void DeleteFont(PlatformFont* font) {
+    if (!font || font->stock) return;
+    for (DeviceContext* dc = liveContexts; dc; dc = dc->next)
+        if (dc->font == font) dc->font = DefaultFont();
+    DestroyPlatformFont(font);
+}
+
+PlatformFont* SelectFont(DeviceContext* dc, PlatformFont* font) {
+    if (!dc) return nullptr;
+    PlatformFont* previous = dc->font;
+    dc->font = font ? font : DefaultFont();
+    return previous;
+}
+
+Colour SetTextColour(DeviceContext* dc, Colour c) {
+    if (!dc) return 0;
+    Colour previous = dc->textColour;
+    dc->textColour = c & 0xFFFFFF;
+    return previous;
+}
+
+Colour GetTextColour(const DeviceContext* dc) {
+    return dc ? dc->textColour : 0;
+}
+
+Colour SetBackColour(DeviceContext* dc, Colour c) {
+    if (!dc) return 0;
+    Colour previous = dc->backColour;
+    dc->backColour = c & 0xFFFFFF;
+    return previous;
+}
+
+int SetBackMode(DeviceContext* dc, int mode) {
+    if (!dc) return 0;
+    int previous = dc->backMode;
+    if (mode == kTransparent || mode == kOpaque) dc->backMode = mode;
+    return previous;
+}
+
+// ---- brushes and pens ----
+
+PlatformBrush* GetStockBrush(StockObject which) {
+    switch (which) {
+        case kWhiteBrush:
+            return &stockBrushes[0];
+        case kBlackBrush:
+            return &stockBrushes[1];
+        case kHollowBrush:
+            return &stockBrushes[2];
+        default:
+            return nullptr;
+    }
+}
+
+PlatformPen* GetStockPen(StockObject which) {
+    switch (which) {
+        case kBlackPen:
+            return &stockPens[0];
+        case kWhitePen:
+            return &stockPens[1];
+        case kNullPen:
+            return &stockPens[2];
+        default:
+            return nullptr;
+    }
+}
+
+PlatformBrush* CreateSolidBrush(Colour c) {
+    PlatformBrush* brush = static_cast<PlatformBrush*>(std::calloc(1, sizeof(PlatformBrush)));
+    if (brush) brush->colour = c & 0xFFFFFF;
+    return brush;
+}
+
+void DeleteBrush(PlatformBrush* brush) {
+    if (!brush || brush->stock) return;
+    for (DeviceContext* dc = liveContexts; dc; dc = dc->next)
+        if (dc->brush == brush) dc->brush = &stockBrushes[0];
+    std::free(brush);
+}
+
+PlatformBrush* SelectBrush(DeviceContext* dc, PlatformBrush* brush) {
+    if (!dc || !brush) return nullptr;
+    PlatformBrush* previous = dc->brush;
+    dc->brush = brush;
+    return previous;
+}
+
+PlatformPen* SelectPen(DeviceContext* dc, PlatformPen* pen) {
+    if (!dc || !pen) return nullptr;
+    PlatformPen* previous = dc->pen;
+    dc->pen = pen;
+    return previous;
+}
+
+// ---- shapes and lines ----
+
+void FillRect(DeviceContext* dc, const Rect& r, PlatformBrush* brush) {
+    if (!dc || !dc->canvas || !brush || brush->hollow) return;
+    FillClipped(dc, ToCanvas(dc, r.left, r.top, r.right, r.bottom), brush->colour);
+}
+
+void FillRectColour(DeviceContext* dc, const Rect& r, Colour c) {
+    if (!dc || !dc->canvas) return;
+    FillClipped(dc, ToCanvas(dc, r.left, r.top, r.right, r.bottom), c & 0xFFFFFF);
+}
+
+void DrawRectangle(DeviceContext* dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (!dc || !dc->canvas) return;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    Rect box = ToCanvas(dc, left, top, right, bottom);
+    if (RectEmpty(box)) return;
+    bool outline = !dc->pen->none;
+    if (!dc->brush->hollow) {
+        Rect inside = outline ? Rect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
+        if (!RectEmpty(inside)) FillClipped(dc, inside, dc->brush->colour);
+    }
+    if (!outline) return;
+    Colour c = dc->pen->colour;
+    FillClipped(dc, {box.left, box.top, box.right, box.top + 1}, c);
+    FillClipped(dc, {box.left, box.bottom - 1, box.right, box.bottom}, c);
+    FillClipped(dc, {box.left, box.top, box.left + 1, box.bottom}, c);
+    FillClipped(dc, {box.right - 1, box.top, box.right, box.bottom}, c);
+}
+
+// The outline is the shape's own border: the pixels of the shape with a neighbour above, below, left
+// or right outside it, so the corners stay one pixel thick and closed.
+void DrawRoundRect(DeviceContext* dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   int32_t ellipseWidth, int32_t ellipseHeight) {
+    if (!dc || !dc->canvas) return;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    Rect box = ToCanvas(dc, left, top, right, bottom);
+    int64_t W = int64_t(box.right) - box.left, H = int64_t(box.bottom) - box.top;
+    if (W <= 0 || H <= 0) return;
+    double a = (ellipseWidth < 0 ? 0 : (ellipseWidth > W ? W : ellipseWidth)) / 2.0;
+    double b = (ellipseHeight < 0 ? 0 : (ellipseHeight > H ? H : ellipseHeight)) / 2.0;
+    if (a <= 0 || b <= 0 || W > INT32_MAX / 2 || H > INT32_MAX / 2) {
+        DrawRectangle(dc, left, top, right, bottom);
+        return;
+    }
+    Rect clip = ClipBox(dc);
+    int32_t first = clip.top > box.top ? clip.top - box.top : 0;
+    int32_t last = clip.bottom < box.bottom ? clip.bottom - box.top : int32_t(H);
+    for (int32_t row = first; row < last; row++) {
+        int32_t y = box.top + row;
+        int32_t in = RoundRowInset(row, int32_t(W), int32_t(H), a, b);
+        int32_t x0 = box.left + in, x1 = box.right - in;
+        if (!dc->brush->hollow) FillRow(dc, clip, y, x0, x1, dc->brush->colour);
+        if (dc->pen->none) continue;
+        if (row == 0 || row == H - 1) {
+            FillRow(dc, clip, y, x0, x1, dc->pen->colour);
+            continue;
+        }
+        int32_t up = RoundRowInset(row - 1, int32_t(W), int32_t(H), a, b);
+        int32_t down = RoundRowInset(row + 1, int32_t(W), int32_t(H), a, b);
+        int32_t edge = (up > down ? up : down) - in;  // how far the row reaches past its neighbours
+        if (edge < 1) edge = 1;
+        FillRow(dc, clip, y, x0, x0 + edge, dc->pen->colour);
+        FillRow(dc, clip, y, x1 - edge, x1, dc->pen->colour);
+    }
+}
+
+void MoveTo(DeviceContext* dc, int32_t x, int32_t y) {
+    if (!dc) return;
+    dc->penX = x;
+    dc->penY = y;
+}
+
+void LineTo(DeviceContext* dc, int32_t x, int32_t y) {
+    if (!dc) return;
+    if (dc->canvas && !dc->pen->none)
+        PlotLine(dc, ClipBox(dc), int64_t(dc->penX) + dc->originX, int64_t(dc->penY) + dc->originY,
+                 int64_t(x) + dc->originX, int64_t(y) + dc->originY);
+    dc->penX = x;
+    dc->penY = y;
+}
+
+// ---- text ----
+
+void GetTextMetrics(DeviceContext* dc, TextMetrics* tm) {
+    if (!tm) return;
+    *tm = (dc ? dc->font : DefaultFont())->metrics;
+}
+
+void GetTextExtentFit(DeviceContext* dc, const char16_t* s, int32_t count, int32_t maxExtent, int32_t* fit,
+                      TextSize* size) {
+    PlatformFont* font = dc ? dc->font : DefaultFont();
+    if (!s || count < 0) count = 0;
+    int64_t extent = 0;
+    int32_t fitted = 0;
+    for (int32_t i = 0; i < count; i++) {
+        extent += GlyphAdvance(font, s[i]);
+        if (extent <= maxExtent) fitted = i + 1;
+    }
+    if (fit) *fit = fitted;
+    if (size) {
+        size->cx = Saturate(extent);
+        size->cy = font->metrics.height;
+    }
+}
+
+// Like a single-line, centred text box: the text is clipped to r.
+void DrawTextCentred(DeviceContext* dc, const char16_t* s, int32_t count, const Rect& r) {
+    if (!dc || !dc->canvas || !s || count <= 0) return;
+    Rect box = ToCanvas(dc, r.left, r.top, r.right, r.bottom);
+    Rect clip = IntersectRects(ClipBox(dc), box);
+    if (RectEmpty(clip)) return;
+    int64_t extent = RunExtent(dc->font, s, count);
+    int64_t x = box.left + (int64_t(box.right) - box.left - extent) / 2;
+    int64_t y = box.top + (int64_t(box.bottom) - box.top - dc->font->metrics.height) / 2;
+    DrawRun(dc, x, y, s, count, clip);
+}
+
+void DrawTextAt(DeviceContext* dc, int32_t x, int32_t y, const char16_t* s, int32_t count) {
+    if (!dc || !dc->canvas || !s || count <= 0) return;
+    Rect clip = ClipBox(dc);
+    if (RectEmpty(clip)) return;
+    DrawRun(dc, int64_t(x) + dc->originX, int64_t(y) + dc->originY, s, count, clip);
+}
+
+// ---- bitmaps ----
+
+PlatformBitmap* CreateBitmapFromBits(int32_t width, int32_t height, int bitsPerPixel, const uint8_t* bits,
+                                     const Colour* palette) {
+    if (width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 26) || !bits) return nullptr;
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 32) return nullptr;
+    PlatformBitmap* bitmap = static_cast<PlatformBitmap*>(std::calloc(1, sizeof(PlatformBitmap)));
+    uint32_t* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * height * sizeof(uint32_t)));
+    if (!bitmap || !pixels) {
+        std::free(bitmap);
+        std::free(pixels);
+        return nullptr;
+    }
+    const Colour* colours = palette ? palette : kDefaultPalette;
+    size_t stride = (size_t(width) * bitsPerPixel + 7) / 8;
+    for (int32_t y = 0; y < height; y++) {
+        const uint8_t* row = bits + stride * y;
+        uint32_t* out = pixels + size_t(width) * y;
+        for (int32_t x = 0; x < width; x++) {
+            if (bitsPerPixel == 1)
+                out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            else if (bitsPerPixel == 4)
+                out[x] = colours[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF] & 0xFFFFFF;
+            else
+                out[x] = Rgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+        }
+    }
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bitsPerPixel = bitsPerPixel;
+    bitmap->pixels = pixels;
+    return bitmap;
+}
+
+void DeleteBitmap(PlatformBitmap* bitmap) {
+    if (!bitmap) return;
+    std::free(bitmap->pixels);
+    std::free(bitmap);
+}
+
+void BitmapSize(const PlatformBitmap* bitmap, int32_t* width, int32_t* height) {
+    if (width) *width = bitmap ? bitmap->width : 0;
+    if (height) *height = bitmap ? bitmap->height : 0;
+}
+
+// Nearest-pixel stretching; source pixels outside the bitmap leave the destination as it was.
+void DrawBitmap(DeviceContext* dc, const PlatformBitmap* bitmap, const Rect& dst, const Rect& src) {
+    if (!dc || !dc->canvas || !bitmap) return;
+    int64_t dw = int64_t(dst.right) - dst.left, dh = int64_t(dst.bottom) - dst.top;
+    int64_t sw = int64_t(src.right) - src.left, sh = int64_t(src.bottom) - src.top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    Rect box = ToCanvas(dc, dst.left, dst.top, dst.right, dst.bottom);
+    Rect clip = IntersectRects(ClipBox(dc), box);
+    uint32_t textColour = 0xFF000000 | dc->textColour, backColour = 0xFF000000 | dc->backColour;
+    for (int32_t y = clip.top; y < clip.bottom; y++) {
+        int64_t sy = SourceIndex(int64_t(y) - box.top, dh, src.top, sh);
+        if (sy < 0 || sy >= bitmap->height) continue;
+        const uint32_t* srcRow = bitmap->pixels + size_t(sy) * bitmap->width;
+        uint32_t* row = PixelAt(dc->canvas, 0, y);
+        for (int32_t x = clip.left; x < clip.right; x++) {
+            int64_t sx = SourceIndex(int64_t(x) - box.left, dw, src.left, sw);
+            if (sx < 0 || sx >= bitmap->width) continue;
+            uint32_t v = srcRow[sx];
+            if (bitmap->bitsPerPixel == 1)
+                row[x] = v ? backColour : textColour;
+            else
+                row[x] = 0xFF000000 | v;
+        }
+    }
+}

@@ -1,0 +1,77 @@
+// The contract between the portable window layer (platform/window/window.h) and a backend that owns the
+// real display or stands in for it: the backend delivers input as portable events and presents the
+// layer's canvas; the layer owns every window, message and pixel. This file owns only the event
+// record and the table of backend operations; no SDL, X11 or other system type appears here.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/draw/canvas.h"
+
+// Modifier bits of key and pointer events, and of Message::mods.
+constexpr uint32_t kModShift = 0x1;
+constexpr uint32_t kModCtrl = 0x2;
+constexpr uint32_t kModAlt = 0x4;
+
+enum BackendEventType : int32_t {
+    kEventNone = 0,
+    kEventKeyDown,       // vk (a VK_ code of window.h), mods, repeat
+    kEventKeyUp,         // vk, mods
+    kEventText,          // ch: one typed character (text input, on-screen keyboard, input method)
+    kEventPointerDown,   // x, y, button (1 left, 2 middle, 3 right), touch, mods
+    kEventPointerUp,     // x, y, button, touch, mods
+    kEventPointerMove,   // x, y, buttons held (bit 0 left), touch, mods
+    kEventPointerLeave,  // the pointer left the display area
+    kEventWheel,         // x, y, steps: positive away from the user (scrolls toward the start)
+    kEventResize,        // width, height: the display area's new size in pixels
+    kEventFocus,         // active: 1 gained, 0 lost
+    kEventClose,         // the user closed the display's window
+    kEventQuit,          // the session is ending (SIGTERM, SIGINT, log-out)
+    kEventLowMemory,     // the system asks the program to free memory or end
+    kEventCommand,       // command: a menu command for the active top-level window (scripts)
+    kEventWake,          // nothing happened; a waiting loop should look at its queue again
+};
+
+// One input event. Coordinates are pixels of the display area, which is the layer's canvas.
+struct BackendEvent {
+    BackendEventType type;
+    uint32_t timeMs;  // backend clock (nowMs) when the event happened
+    int32_t x, y;     // pointer events; kEventResize: width in x, height in y
+    int32_t vk;       // key events
+    uint32_t mods;    // kMod* bits held at the time of the event
+    int32_t repeat;   // key down: 1 when the key is auto-repeating
+    char32_t ch;      // kEventText
+    int32_t button;   // pointer down/up: 1 left, 2 middle, 3 right; move: buttons held (bit 0 left)
+    int32_t touch;    // pointer events: 1 when made by a finger on a touch screen
+    int32_t steps;    // kEventWheel
+    int32_t active;   // kEventFocus
+    int32_t command;  // kEventCommand
+};
+
+// The operations a backend provides. Every pointer must be set; an operation that has no meaning for
+// a backend does nothing. All are called on the user-interface thread, except wake.
+struct Backend {
+    const char* name;
+    // The display area's size when the layer starts (the window's client size, or the whole screen).
+    void (*getDisplaySize)(int32_t* width, int32_t* height);
+    // Waits for the next event. timeoutMs < 0 waits without limit, 0 only looks. Returns 1 with *ev
+    // filled, 0 when the time ran out (or after wake), -1 when no event will ever come again (a
+    // script that has ended).
+    int (*waitEvent)(BackendEvent* ev, int32_t timeoutMs);
+    // Milliseconds of the backend's monotonic clock (a fake clock in the headless backend).
+    uint32_t (*nowMs)();
+    // Shows the part `area` of the canvas (canvas coordinates); the rest of the display is unchanged
+    // since the previous present.
+    void (*present)(const Canvas* canvas, const Rect& area);
+    // Full screen: 1 covers the whole display, 0 returns to a normal window.
+    void (*setFullScreen)(int on);
+    // Text input (brings up the on-screen keyboard where there is one): 1 starts, 0 stops.
+    void (*setTextInput)(int on);
+    // Brings the display's window to the front and gives it the focus.
+    void (*raise)();
+    // The title of the display's window (UTF-16, 0-terminated).
+    void (*setTitle)(const char16_t* title);
+    // May be called from any thread: makes a pending or future waitEvent return (0 or kEventWake)
+    // soon, so that the layer looks at messages posted from another thread.
+    void (*wake)();
+};
