@@ -8,7 +8,7 @@
 
 #include "content/content.h"
 #include "content/records.h"
-#include "platform/resources.h"
+#include "platform/services/resources.h"
 
 namespace {
 
