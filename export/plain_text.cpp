@@ -44,7 +44,8 @@ int PutRecordText(TextWriter* w, const uint8_t* bytes, uint32_t length, bool heb
 }
 
 // One record's text and its line ends. Skipped records (an empty special record, a link with id 0)
-// show nothing in the view and export nothing.
+// show nothing in the view and export nothing; nor does the back link, which is the reader's way
+// back and no words of the lesson. A link to a lesson is its title, on a line of its own.
 int PutRecord(TextWriter* w, const uint8_t* lesson, const LessonRecord& r) {
     bool hebrew = IsHebrewStyle(r.styleFlags);
     int rc = 0;
@@ -53,6 +54,7 @@ int PutRecord(TextWriter* w, const uint8_t* lesson, const LessonRecord& r) {
             PutUnits(w, u'-', RuleHyphens(r.second));
             break;
         case kRecordLink:
+            if (r.linkId == kBackLinkId) return 0;
             rc = PutRecordText(w, lesson + r.textOffset, r.textLength, hebrew);
             break;
         case kRecordText: {

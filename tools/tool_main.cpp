@@ -23,6 +23,9 @@ const Command kCommands[] = {
      "this-week [--date D] [--to D] [--israel|--diaspora]  the weekly portion and lesson"},
     {"calendar-table", CmdCalendarTable, "calendar-table [-o FILE]  write the weekly-readings lesson source"},
     {"render", CmdRender, "render N -o FILE.png [...]  draw lesson N as the window would show it"},
+    {"export", CmdExport,
+     "export N --text|--rtf [--letter-code 97|224|1488] [--reverse] [--append-to FILE]\n"
+     "                           what Copy (or Append onto FILE) puts on the clipboard"},
 };
 
 void Usage(FILE* out) {
