@@ -1,6 +1,5 @@
 #include "export/rtf.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,10 +53,23 @@ void PutBytes(RtfWriter* w, const char* s, size_t n, size_t bound) {
     w->count += w->out ? n : bound;
 }
 
+// "\u" and the code in decimal.
 void PutEscape(RtfWriter* w, unsigned code, size_t bound) {
-    char s[16];
-    int n = std::snprintf(s, sizeof s, "\\u%u", code);
-    PutBytes(w, s, size_t(n), bound);
+    if (!w->out) {
+        w->count += bound;
+        return;
+    }
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + code % 10);
+        code /= 10;
+    } while (code);
+    char* p = w->out + w->count;
+    *p++ = '\\';
+    *p++ = 'u';
+    while (n) *p++ = digits[--n];
+    w->count = size_t(p - w->out);
 }
 
 size_t EscapeBound(char16_t c) {
