@@ -46,15 +46,18 @@ bool IsLineEnd(char16_t c) {
 struct RtfWriter {
     char* out;
     size_t count;
+    bool afterEscape;  // the last thing written was a "\\u" escape, which eats one following space
 };
 
 void PutBytes(RtfWriter* w, const char* s, size_t n, size_t bound) {
+    w->afterEscape = false;
     if (w->out) std::memcpy(w->out + w->count, s, n);
     w->count += w->out ? n : bound;
 }
 
 // "\u" and the code in decimal.
 void PutEscape(RtfWriter* w, unsigned code, size_t bound) {
+    w->afterEscape = true;
     if (!w->out) {
         w->count += bound;
         return;
@@ -80,9 +83,11 @@ size_t EscapeBound(char16_t c) {
 size_t PutClass(RtfWriter* w, const char16_t* text, size_t i) {
     char16_t c = text[i];
     if (c == u' ') {
+        // A reader takes the first space after an escape as the escape's end: give it one more.
         size_t k = 0;
         while (text[i + k] == u' ') k++;
-        for (size_t j = 0; j <= k; j++) PutBytes(w, " ", 1, 1);
+        size_t spaces = k + (w->afterEscape || !w->out ? 1 : 0);
+        for (size_t j = 0; j < spaces; j++) PutBytes(w, " ", 1, 1);
         return k;
     }
     if (c > 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}') {
@@ -122,11 +127,11 @@ const Decomposition* FindDecomposition(char16_t c) {
 }
 
 char* RtfBody(const char16_t* text) {
-    RtfWriter bound = {nullptr, 0};
+    RtfWriter bound = {nullptr, 0, false};
     size_t size = RtfPass(&bound, text) + 1;
     auto* body = static_cast<char*>(CheckedAlloc(size));
     if (!body) return nullptr;
-    RtfWriter w = {body, 0};
+    RtfWriter w = {body, 0, false};
     body[RtfPass(&w, text)] = 0;
     return body;
 }
