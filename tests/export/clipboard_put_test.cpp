@@ -65,6 +65,7 @@ protected:
         ResetAppState();
         Clear();
     }
+    void TearDown() override { Clear(); }  // the store gives its entries back only when emptied
 };
 
 TEST_F(ClipboardPutTest, ReadClipboardCopiesTheDataWithoutItsTerminator) {
@@ -175,6 +176,7 @@ TEST_F(ProgramTest, CtrlCAndCtrlECopyAndAppendTheLessonShown) {
     EXPECT_EQ(Held(RichText()),
               document.substr(0, document.size() - 3) + kRtfSeparator + RtfFor(lesson) + "}\r\n");
     EXPECT_EQ(HeldText(), lesson + lesson);
+    Clear();
 }
 
 }  // namespace
