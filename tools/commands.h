@@ -11,3 +11,4 @@ int CmdThisWeek(int argc, char** argv);      // tools/cmd_calendar.cpp
 int CmdCalendarTable(int argc, char** argv); // tools/cmd_calendar.cpp
 int CmdRender(int argc, char** argv);        // tools/cmd_render.cpp
 int CmdExport(int argc, char** argv);        // tools/cmd_export.cpp
+int CmdIcon(int argc, char** argv);          // tools/cmd_icon.cpp
