@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "export/plain_text.h"
 #include "index/bookmarks.h"
 #include "index/navigation.h"
 #include "platform/window/window.h"
@@ -154,6 +155,12 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
         case kCmdBookmark:
             ToggleBookmark(IsBookmarked());
             UpdateBookmarkCheck(window, 1);
+            return 0;
+        case kCmdCopy:
+            ExportLesson(App.View, 0);
+            return 0;
+        case kCmdAppend:
+            ExportLesson(App.View, 1);
             return 0;
         case kCmdExit:
             DestroyWindow(window);

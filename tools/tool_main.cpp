@@ -30,6 +30,9 @@ const Command kCommands[] = {
      "         [--line K] [--reverse] [--back-link] [--select START:END]\n"
      "                           draw lesson N as the window would show it"},
     {"icon", CmdIcon, "icon (--size N | --svg) -o FILE  the program icon as a PNG or SVG file"},
+    {"export", CmdExport,
+     "export N --text|--rtf [--letter-code 97|224|1488] [--reverse] [--append-to FILE]\n"
+     "                           what Copy (or Append onto FILE) puts on the clipboard"},
 };
 
 void Usage(FILE* out) {

@@ -1,0 +1,87 @@
+// The clipboard half of Copy and Append: reading what is there, and putting the plain text or the
+// rich text (with its plain-text twin) there, replacing or extending it.
+#include <cstdlib>
+#include <cstring>
+
+#include "export/plain_text.h"
+#include "export/rtf.h"
+#include "platform/services/clipboard.h"
+#include "shell/app_state.h"
+#include "view/article_view.h"
+
+void ExportLesson(ArticleView* view, int append) {
+    if (!view || !view->text) return;
+    char16_t* text = BuildExportText(view->text, kLessonUntilEndMarker);
+    if (!text) return;
+    if (App.FontAsciiBase > 256) PutRtf(text, append);
+    else PutPlainText(text, append);
+    std::free(text);
+}
+
+uint8_t* ReadClipboard(uint32_t format, size_t* size) {
+    *size = 0;
+    if (!OpenClipboard(nullptr)) return nullptr;
+    size_t held = 0;
+    const auto* data = static_cast<const uint8_t*>(GetClipboardData(format, &held));
+    uint8_t* copy = nullptr;
+    if (data) {
+        // The clipboard keeps two zero bytes after its data, so both scans stop inside it.
+        size_t n = 0;
+        if (format == CF_UNICODETEXT) {
+            while (n + 1 < held && (data[n] | data[n + 1])) n += 2;
+        } else {
+            const void* zero = std::memchr(data, 0, held);
+            n = zero ? size_t(static_cast<const uint8_t*>(zero) - data) : held;
+        }
+        copy = static_cast<uint8_t*>(CheckedAlloc(n ? n : 1));
+        if (copy) {
+            std::memcpy(copy, data, n);
+            *size = n;
+        }
+    }
+    CloseClipboard();
+    return copy;
+}
+
+int PutPlainText(const char16_t* text, int append) {
+    size_t oldBytes = 0;
+    uint8_t* old = append ? ReadClipboard(CF_UNICODETEXT, &oldBytes) : nullptr;
+    size_t bytes = 0;
+    char16_t* block = JoinPlainText(old, oldBytes, text, &bytes);
+    std::free(old);
+    if (!OpenClipboard(nullptr)) {
+        std::free(block);
+        return -1;
+    }
+    EmptyClipboard();
+    if (block) SetClipboardData(CF_UNICODETEXT, block, bytes);
+    CloseClipboard();
+    std::free(block);
+    return block ? 0 : -2;
+}
+
+int PutRtf(const char16_t* text, int append) {
+    uint32_t format = RegisterClipboardFormat(kRichTextFormatName);
+    size_t oldLength = 0, oldTextBytes = 0;
+    uint8_t* old = append ? ReadClipboard(format, &oldLength) : nullptr;
+    uint8_t* oldText = append ? ReadClipboard(CF_UNICODETEXT, &oldTextBytes) : nullptr;
+    if (!OpenClipboard(nullptr)) {
+        std::free(old);
+        std::free(oldText);
+        return -1;
+    }
+    EmptyClipboard();
+    char* body = RtfBody(text);
+    size_t length = 0, textBytes = 0;
+    char* doc = body ? RtfDocument(reinterpret_cast<const char*>(old), oldLength, body, &length) : nullptr;
+    char16_t* plain = doc ? JoinPlainText(oldText, oldTextBytes, text, &textBytes) : nullptr;
+    std::free(old);
+    std::free(oldText);
+    std::free(body);
+    if (doc) SetClipboardData(format, doc, length);
+    if (plain) SetClipboardData(CF_UNICODETEXT, plain, textBytes);
+    CloseClipboard();
+    std::free(doc);
+    std::free(plain);
+    return doc && plain ? 0 : -2;
+}

@@ -1,0 +1,42 @@
+// The lesson as a right-to-left Rich Text document in a Hebrew font, for fonts that keep their
+// letters at Unicode codes: the body writer, the document around it (header, or the separator
+// after an earlier document when appending, and the closing), and putting it on the clipboard
+// under "Rich Text Format" beside the same lesson as Unicode text for programs that take only text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr char16_t kRichTextFormatName[] = u"Rich Text Format";
+
+// The fixed pieces of the document (their lengths are 180, 52 and 3 bytes).
+extern const char kRtfHeader[];
+extern const char kRtfSeparator[];
+extern const char kRtfClosing[];
+
+// A Hebrew presentation form and its canonical decomposition (unused units 0).
+struct Decomposition {
+    uint16_t key;
+    uint16_t units[3];
+};
+// 27 entries, then one with key 0.
+extern const Decomposition DecompositionTable[];
+
+// The table's entry for `c`, or nullptr. Characters up to U+05EA are never in it and not looked up.
+const Decomposition* FindDecomposition(char16_t c);
+
+// The document body for a 0-terminated UTF-16 text whose paragraphs end in CR LF: a new
+// 0-terminated string from CheckedAlloc (the caller frees it), nullptr without memory.
+char* RtfBody(const char16_t* text);
+
+// The clipboard's rich text after a Copy (old nullptr or oldLength 0) or an Append onto the
+// `oldLength` bytes of `old`: header or old document with its closing replaced by the separator,
+// then `body`, then the closing. malloc'ed and 0-terminated; its length without the 0 in *length.
+// nullptr without memory.
+char* RtfDocument(const char* old, size_t oldLength, const char* body, size_t* length);
+
+// Puts `text` on the clipboard as the rich-text document (appended to the rich text there when
+// appending) and as Unicode text (after the Unicode text there when appending), replacing every
+// other format. Returns 0; -1 when the clipboard could not be opened (nothing changed); -2 when
+// memory ran out (the clipboard has been emptied).
+int PutRtf(const char16_t* text, int append);

@@ -1,0 +1,137 @@
+// The rich-text document: the fixed pieces, the body's character classes, the decomposition of the
+// Hebrew presentation forms, and the document a Copy makes or an Append extends.
+#include "export/rtf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Body(const std::u16string& text) {
+    char* body = RtfBody(text.c_str());
+    EXPECT_NE(body, nullptr);
+    std::string s = body ? body : "";
+    std::free(body);
+    return s;
+}
+
+std::string Document(const std::string* old, const std::string& body) {
+    size_t length = 0;
+    char* doc = RtfDocument(old ? old->data() : nullptr, old ? old->size() : 0, body.c_str(), &length);
+    EXPECT_NE(doc, nullptr);
+    std::string s = doc ? std::string(doc, length) : "";
+    EXPECT_EQ(doc ? std::strlen(doc) : 0, length);
+    std::free(doc);
+    return s;
+}
+
+const std::string kBreak = "\\par\\par\r\n";
+
+TEST(RtfTest, FixedPiecesHaveTheirLengths) {
+    EXPECT_EQ(std::strlen(kRtfHeader), 180u);
+    EXPECT_EQ(std::strlen(kRtfSeparator), 52u);
+    EXPECT_EQ(std::string(kRtfClosing), "}\r\n");
+    EXPECT_NE(std::strstr(kRtfHeader, "\\rtldoc\\pard\\rtlpar\\qr"), nullptr);
+}
+
+TEST(RtfTest, DecompositionTableHoldsThePresentationFormsThatDecompose) {
+    int entries = 0, threeUnits = 0;
+    uint16_t previous = 0x05EA;
+    for (const Decomposition* d = DecompositionTable; d->key; d++, entries++) {
+        EXPECT_GT(d->key, previous) << "keys ascend within U+FB2A..U+FB4B";
+        EXPECT_LE(d->key, 0xFB4B);
+        EXPECT_NE(d->key, 0xFB2E);
+        EXPECT_NE(d->key, 0xFB2F);
+        EXPECT_GE(d->units[0], 0x05D0) << "a letter first";
+        EXPECT_LE(d->units[0], 0x05EA);
+        EXPECT_NE(d->units[1], 0);
+        if (d->units[2]) threeUnits++;
+        previous = d->key;
+    }
+    EXPECT_EQ(entries, 27);
+    EXPECT_EQ(threeUnits, 2);
+    EXPECT_EQ(FindDecomposition(0x05D0), nullptr);
+    EXPECT_EQ(FindDecomposition(0xFB2E), nullptr);
+    EXPECT_EQ(FindDecomposition(0xFB37), nullptr);
+    ASSERT_NE(FindDecomposition(0xFB35), nullptr);
+    EXPECT_EQ(FindDecomposition(0xFB35)->units[0], 0x05D5);
+    EXPECT_EQ(FindDecomposition(0xFB35)->units[1], 0x05BC);
+}
+
+TEST(RtfTest, WritesEachCharacterClass) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::string body;
+    } cases[] = {
+        {"a lesson ends in two breaks", u"ab\r\n", "ab" + kBreak + kBreak},
+        {"CR LF CR LF is one break", u"a\r\n\r\nb\r\n", "a" + kBreak + "b" + kBreak + kBreak},
+        {"any run of CR and LF is one break", u"a\n\r\r\nb", "a" + kBreak + "b" + kBreak},
+        {"Hebrew letters", u"\u05D0\u05EA", "\\u1488\\u1514" + kBreak},
+        {"U+0080 to U+00FF and a tab", u"\u0080\u00FF\t", "\\u128\\u255\\u9" + kBreak},
+        {"a space after an escape is doubled", u"\u05D0 \u05D1", "\\u1488  \\u1489" + kBreak},
+        {"three spaces after an escape give four", u"\u05D0   b", "\\u1488    b" + kBreak},
+        {"a space after a word or a comma stays one", u"word \u05D0, b", "word \\u1488, b" + kBreak},
+        {"three spaces after a letter stay three", u"a   b", "a   b" + kBreak},
+        {"backslash and braces", u"\\{}", "\\u92\\u123\\u125" + kBreak},
+        {"U+FB2C decomposes into three", u"\uFB2C", "\\u1513\\u1468\\u1473" + kBreak},
+        {"U+FB4B decomposes into two", u"\uFB4B", "\\u1493\\u1465" + kBreak},
+        {"U+FB2E stays whole", u"\uFB2E", "\\u64302" + kBreak},
+        {"DEL and five digits", u"\u007F\uFFFD", "\\u127\\u65533" + kBreak},
+        {"empty text", u"", kBreak},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Body(c.text), c.body) << c.what;
+}
+
+// Text made of the classes whose output is longest for their input; run under the sanitizers, a
+// bound pass that falls short would write past the body's buffer.
+TEST(RtfTest, BoundHoldsForTheWidestClasses) {
+    std::u16string text;
+    for (int i = 0; i < 500; i++) text += u"{\uFB2C\uFFFD\u03E8 \r\\}\u0001\uFB4B";
+    std::string body = Body(text);
+    EXPECT_EQ(body.size(), 500 * (5 + 18 + 7 + 6 + 2 + 10 + 4 + 5 + 3 + 12) + 10);
+}
+
+TEST(RtfTest, CopyMakesOneDocument) {
+    std::string body = Body(u"\u05D0\r\n");
+    EXPECT_EQ(Document(nullptr, body), std::string(kRtfHeader) + body + "}\r\n");
+    std::string empty;
+    EXPECT_EQ(Document(&empty, body), Document(nullptr, body)) << "an empty rich text is no document";
+    std::string blank = " \r\n\t";
+    EXPECT_EQ(Document(&blank, body), Document(nullptr, body)) << "nor is white space alone";
+}
+
+TEST(RtfTest, AppendContinuesTheDocumentThere) {
+    std::string first = Document(nullptr, Body(u"\u05D0\r\n"));
+    std::string second = Body(u"\u05D1\r\n");
+    std::string head = first.substr(0, first.size() - 3);  // without "}\r\n"
+    struct Case {
+        const char* what;
+        std::string old;
+        std::string result;
+    } cases[] = {
+        {"onto an earlier Copy", first, head + kRtfSeparator + second + "}\r\n"},
+        {"onto trailing white space", first + " \t\r\n\r\n", head + kRtfSeparator + second + "}\r\n"},
+        {"onto a document not ending in a brace", "{\\rtf1 abc \r\n",
+         "{\\rtf1 abc" + std::string(kRtfSeparator) + second + "}\r\n"},
+        {"onto another program's document", "{\\rtf1\\ansi Hello\\par}",
+         "{\\rtf1\\ansi Hello\\par" + std::string(kRtfSeparator) + second + "}\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Document(&c.old, second), c.result) << c.what;
+
+    // Twice in a row: one header, two separators, one closing, braces balanced.
+    std::string twice = Document(&cases[0].result, second);
+    EXPECT_EQ(twice, head + kRtfSeparator + second + kRtfSeparator + second + "}\r\n");
+    int depth = 0;
+    for (size_t i = 0; i < twice.size(); i++) {
+        if (twice[i] == '{') depth++;
+        if (twice[i] == '}') depth--;
+        EXPECT_TRUE(depth > 0 || i >= twice.size() - 3) << "the document closes only at its end";
+    }
+    EXPECT_EQ(depth, 0);
+}
+
+}  // namespace

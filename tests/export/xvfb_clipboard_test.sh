@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Copy and Append in the real reader under a private Xvfb server, read back by another X client:
+# Ctrl+C (xdotool) puts lesson 5 on the CLIPBOARD selection, and xclip reads the rich text (the
+# same bytes as `orvendal-tool export 5 --rtf`) and the plain text (as `export 5 --text`); then
+# xclip offers a 2 MB rich text, Ctrl+E appends the lesson to it, and xclip reads one document:
+# the old one, the separator and the lesson (as `export 5 --rtf --append-to` that file).
+# Usage: tests/export/xvfb_clipboard_test.sh [build-dir]   (default build/dev)
+set -euo pipefail
+BUILD_DIR=${1:-build/dev}
+READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+TOOL=$(realpath "$BUILD_DIR/tools/orvendal-tool")
+LESSON=5
+STEP_TIMEOUT=10
+
+work=$(mktemp -d)
+xvfb_pid="" app_pid="" xclip_pid=""
+cleanup() {
+    for pid in $xclip_pid $app_pid; do kill -KILL "$pid" 2>/dev/null || true; done
+    if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "xvfb-clipboard-test: FAIL: $*" >&2
+    [ -s "$work/err" ] && sed 's/^/  reader stderr: /' "$work/err" >&2
+    exit 1
+}
+for tool in Xvfb xdotool xclip cmp; do command -v "$tool" >/dev/null || fail "$tool is not installed"; done
+[ -x "$READER" ] && [ -x "$TOOL" ] || fail "build orvendal and orvendal-tool first"
+
+# Runs the command until it succeeds, every 100 ms, for at most STEP_TIMEOUT seconds.
+wait_for() {
+    local what=$1 tries=$((STEP_TIMEOUT * 10))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+# The clipboard's data of a target, as another program reads it.
+read_clipboard() { timeout 5 xclip -selection clipboard -t "$1" -o >"$2"; }
+same_as() { read_clipboard "$1" "$work/got" && cmp -s "$work/got" "$2"; }
+
+"$TOOL" export "$LESSON" --rtf >"$work/copy.rtf"
+"$TOOL" export "$LESSON" --text >"$work/copy.txt"
+{
+    head -c 180 "$work/copy.rtf"
+    yes '\u1488\u1489 \u1490 old text\par\par' | head -n 56000 | sed 's/$/\r/'
+    printf '}\r\n'
+} >"$work/big.rtf"
+"$TOOL" export "$LESSON" --rtf --append-to "$work/big.rtf" >"$work/appended.rtf"
+
+cat >"$work/settings.reg" <<REG
+Orvendal Settings 1
+[HKEY_CURRENT_USER\\Software\\Kelvarin\\Orvendal]
+"FontName"="David CLM"
+"FontAsciiBase"=dword:000005d0
+"Lesson"=dword:$(printf %08x "$LESSON")
+"Flags"=dword:d1140044
+REG
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for "Xvfb to start" test -s "$work/display"
+export DISPLAY=":$(head -n 1 "$work/display")"
+mkdir -m 700 "$work/run"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" ORVENDAL_SETTINGS="$work/settings.reg" \
+    "$READER" >"$work/out" 2>"$work/err" &
+app_pid=$!
+wid=$(timeout "$STEP_TIMEOUT" xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
+[ -n "$wid" ] || fail "no window appeared"
+timeout "$STEP_TIMEOUT" xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+
+xdotool key ctrl+c
+wait_for "the rich text of Copy" same_as text/rtf "$work/copy.rtf"
+same_as UTF8_STRING "$work/copy.txt" || fail "the plain text differs from orvendal-tool export $LESSON --text"
+
+# Another program takes the clipboard with 2 MB of rich text; the reader appends to it.
+xclip -selection clipboard -t text/rtf -i "$work/big.rtf" &
+xclip_pid=$!
+wait_for "xclip to offer the old document" same_as text/rtf "$work/big.rtf"
+xdotool key ctrl+e
+wait_for "the appended document" same_as text/rtf "$work/appended.rtf"
+head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/big.rtf" | cmp -s - <(head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/got") ||
+    fail "the appended document does not start with the old one"
+body=$(($(stat -c %s "$work/copy.rtf") - 180))
+tail -c "$body" "$work/got" | cmp -s - <(tail -c "$body" "$work/copy.rtf") ||
+    fail "the appended document does not end with the lesson"
+
+kill -TERM "$app_pid"
+wait "$app_pid" || fail "the reader ended with code $?"
+app_pid=""
+if grep -qE 'AddressSanitizer|runtime error:' "$work/err"; then fail "sanitizer report on stderr"; fi
+echo "xvfb-clipboard-test: ok (lesson $LESSON, appended onto $(stat -c %s "$work/big.rtf") bytes)"
