@@ -50,7 +50,7 @@ struct SdlState {
     SDL_FingerID finger;
     int textInputAlways;  // no on-screen keyboard: typed text stays on, as a keyboard always types
     int redrawPending;    // the window lost its contents; shown again by the next frame or wait
-    struct sigaction oldTerm, oldInt;
+    struct sigaction oldTerm, oldInt, oldHup;
     int signalPipe[2];
     std::thread signalWatcher;
 };
@@ -63,6 +63,7 @@ std::mutex WakeLock;
 bool Open = false;
 std::atomic<bool> WakePending{false};
 volatile sig_atomic_t SignalWriteFd = -1;
+volatile sig_atomic_t EndingSignal = 0;  // the first of our signals that came
 
 struct KeyPair {
     SDL_Keycode sym;
@@ -387,7 +388,7 @@ uint32_t NowMs() {
 }
 
 void Present(const Canvas* canvas, const Rect& area) {
-    if (!canvas || !canvas->pixels || !S.renderer) return;
+    if (!canvas || !canvas->pixels || !S.renderer || SdlDisplayLost()) return;
     S.lastCanvas = canvas;
     if (!S.texture || S.textureWidth != canvas->width || S.textureHeight != canvas->height) {
         UploadAll();
@@ -441,8 +442,9 @@ void Wake() {
 // that stays single-threaded until its first frame is faster (one thread makes the C library lock
 // every allocation and stdio call).
 
-void OnQuitSignal(int) {
+void OnQuitSignal(int sig) {
     int saved = errno;
+    if (!EndingSignal) EndingSignal = sig;
     int fd = SignalWriteFd;
     if (fd >= 0) {
         char c = kSignalQuit;
@@ -477,6 +479,7 @@ bool InstallSignals() {
     sa.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGTERM, &sa, &S.oldTerm);
     sigaction(SIGINT, &sa, &S.oldInt);
+    sigaction(SIGHUP, &sa, &S.oldHup);
     return true;
 }
 
@@ -489,6 +492,7 @@ void RemoveSignals() {
     if (S.signalPipe[1] < 0) return;
     sigaction(SIGTERM, &S.oldTerm, nullptr);
     sigaction(SIGINT, &S.oldInt, nullptr);
+    sigaction(SIGHUP, &S.oldHup, nullptr);
     SignalWriteFd = -1;
     char c = kSignalStop;
     while (write(S.signalPipe[1], &c, 1) < 0 && errno == EINTR) {
@@ -497,6 +501,12 @@ void RemoveSignals() {
     close(S.signalPipe[0]);
     close(S.signalPipe[1]);
     S.signalPipe[0] = S.signalPipe[1] = -1;
+}
+
+// A process that ends through exit() without DestroySdlBackend (a library gives up) stops the watcher
+// first: a joinable thread destroyed with S would end it in std::terminate.
+void StopSignalsAtExit() {
+    RemoveSignals();
 }
 
 void SetError(const char* what, const char* detail) {
@@ -661,7 +671,10 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     }
     S = {};
     S.signalPipe[0] = S.signalPipe[1] = -1;
-    // Our own handlers turn SIGTERM and SIGINT into the session's end; closing the window is its own
+    EndingSignal = 0;
+    static bool stopAtExit = std::atexit(StopSignalsAtExit) == 0;
+    (void)stopAtExit;
+    // Our own handlers turn SIGTERM, SIGINT and SIGHUP into the session's end; closing the window is its own
     // event, not a quit; a reader must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 #ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
@@ -703,6 +716,10 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
 void DestroySdlBackend() {
     if (!S.window) return;
     CloseEverything();
+}
+
+int SdlEndingSignal() {
+    return EndingSignal;
 }
 
 const char* SdlBackendError() {
