@@ -568,8 +568,10 @@ bool OpenWindow(const SdlOptions& options) {
         SetError("cannot draw in the window", SDL_GetError());
         return false;
     }
-    Redraw();
-    SetProgramIcon(S.window);  // after the first frame: drawing the icon loads the default font
+    // The program's first frame usually follows at once; a window still without one is made white
+    // by the first wait. Clearing it here too cost a whole window of pixels and a round trip.
+    S.redrawPending = 1;
+    SetProgramIcon(S.window);
     return true;
 }
 

@@ -26,8 +26,8 @@ struct SdlOptions {
     int32_t width, height;  // the window's client size; 0: the portrait default for the screen
 };
 
-// Opens the display and the window (shown, white) and installs the SIGTERM, SIGINT and SIGHUP
-// handlers.
+// Opens the display and the window (shown; white from the first wait unless a frame came first) and
+// installs the SIGTERM, SIGINT and SIGHUP handlers.
 // Returns the backend, valid until DestroySdlBackend, or nullptr when there is no display or SDL
 // fails; SdlBackendError then says why in one line. Only one backend exists at a time.
 const Backend* CreateSdlBackend(const SdlOptions& options);

@@ -1,6 +1,7 @@
 // The SDL2 backend on SDL's dummy video driver (no display needed): SDL events become the layer's
-// events, presenting uploads only the area asked for, wake works from another thread, SIGTERM and
-// SIGINT end the session, the old signal handlers come back, and the default window size.
+// events, presenting uploads only the area asked for, wake works from another thread, SIGTERM,
+// SIGINT and SIGHUP end the session and are named, the old signal handlers come back, and the
+// default window size.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -303,9 +304,9 @@ void OldHandler(int) {
     gOldHandlerCalls++;
 }
 
-TEST(SdlBackendSignals, TermAndIntEndTheSessionAndTheOldHandlersComeBack) {
+TEST(SdlBackendSignals, TermIntAndHupEndTheSessionAndTheOldHandlersComeBack) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction mine = {}, before = {};
         mine.sa_handler = OldHandler;
         sigemptyset(&mine.sa_mask);
@@ -313,14 +314,18 @@ TEST(SdlBackendSignals, TermAndIntEndTheSessionAndTheOldHandlersComeBack) {
         SdlOptions options = {"test", kWidth, kHeight};
         const Backend* backend = CreateSdlBackend(options);
         ASSERT_NE(backend, nullptr) << SdlBackendError();
+        EXPECT_EQ(SdlEndingSignal(), 0);
         raise(sig);
+        raise(SIGTERM == sig ? SIGINT : SIGTERM);  // a second signal does not rename the ending
         BackendEvent ev = {};
         int got;
         while ((got = backend->waitEvent(&ev, 2000)) == 1 && ev.type != kEventQuit) {
         }
         EXPECT_EQ(got, 1) << "signal " << sig;
         EXPECT_EQ(ev.type, kEventQuit) << "signal " << sig;
+        EXPECT_EQ(SdlEndingSignal(), sig);
         DestroySdlBackend();
+        EXPECT_EQ(SdlEndingSignal(), sig) << "the ending is still known after the backend closed";
         gOldHandlerCalls = 0;
         raise(sig);
         EXPECT_EQ(gOldHandlerCalls, 1) << "signal " << sig;
