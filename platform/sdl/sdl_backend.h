@@ -9,10 +9,11 @@
 //   connection breaking (display_loss.cpp); the system's low-memory notice; wake from any thread;
 //   the program icon (resource 101) on the window. Only the changed part of the canvas is uploaded;
 //   a window that lost its contents is shown again once, by the next frame or before the next wait.
-// Start-up: the software renderer (no GL driver to load); no forked attempt to start a session bus
-//   that cannot start; no thread before the program's first wait (the signal watcher waits for it).
-// HiDPI: the canvas is in window coordinates (SDL's logical pixels), not the output's pixels; on a
-//   scaled output the renderer stretches it to the window.
+// Start-up: the canvas goes straight into the window's own surface (no renderer, texture or GL
+//   driver); no forked attempt to start a session bus that cannot start; no thread before the
+//   program's first wait (the signal watcher waits for it).
+// HiDPI: the canvas is in window coordinates (SDL's logical pixels), as the window's surface is; a
+//   scaled output is scaled by the system.
 // Stands in for: the handheld's screen and its input devices, the shell's full-screen switch and
 //   the input panel (text input). Not here: the clipboard.
 #pragma once

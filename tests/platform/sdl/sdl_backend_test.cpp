@@ -50,6 +50,18 @@ protected:
         return out;
     }
 
+    // What the window shows at (x, y): its surface's pixel as 0xRRGGBB.
+    uint32_t Shown(int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0xDEAD;
+        uint32_t pixel = 0;
+        const uint8_t* at = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch +
+                            x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(1, 1, surface->format->format, at, surface->pitch, SDL_PIXELFORMAT_ARGB8888, &pixel,
+                          4);
+        return pixel & 0xFFFFFF;
+    }
+
     SDL_Event Key(uint32_t type, SDL_Keycode sym, SDL_Scancode sc, uint16_t mod, int repeat = 0) {
         SDL_Event e = {};
         e.type = type;
@@ -232,14 +244,7 @@ TEST_F(SdlBackendTest, WakeFromAnotherThreadEndsAWaitWithoutAnEvent) {
 TEST_F(SdlBackendTest, PresentUploadsOnlyTheAreaAsked) {
     Canvas* canvas = CreateCanvas(kWidth, kHeight);
     ASSERT_NE(canvas, nullptr);
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    ASSERT_NE(renderer, nullptr);
-    auto shown = [&](int x, int y) {
-        uint32_t pixel = 0;
-        SDL_Rect r = {x, y, 1, 1};
-        SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        return pixel & 0xFFFFFF;
-    };
+    auto shown = [&](int x, int y) { return Shown(x, y); };
     for (int32_t i = 0; i < kWidth * kHeight; i++) canvas->pixels[i] = 0xFF0000FF;
     backend->present(canvas, {0, 0, kWidth, kHeight});
     EXPECT_EQ(shown(5, 5), 0x0000FFu);
@@ -256,6 +261,14 @@ TEST_F(SdlBackendTest, PresentUploadsOnlyTheAreaAsked) {
     backend->present(canvas, {0, 0, 1, 1});
     EXPECT_EQ(shown(5, 5), 0xFF0000u);
     EXPECT_EQ(shown(150, 150), 0xFFFFFFu) << "beyond the canvas the window is white";
+
+    // A window of a new size has a new surface, which the next frame fills whole.
+    SDL_SetWindowSize(window, 150, 120);
+    ASSERT_NE(SDL_GetWindowSurface(window), nullptr);
+    backend->present(canvas, {0, 0, 1, 1});
+    EXPECT_EQ(shown(50, 50), 0x0000FFu);
+    EXPECT_EQ(shown(120, 110), 0xFFFFFFu);
+    SDL_SetWindowSize(window, kWidth, kHeight);
     DestroyCanvas(canvas);
 
     int32_t w = 0, h = 0;
@@ -267,18 +280,12 @@ TEST_F(SdlBackendTest, PresentUploadsOnlyTheAreaAsked) {
 TEST_F(SdlBackendTest, ALostWindowIsShownAgainByTheNextWaitOrFrame) {
     Canvas* canvas = CreateCanvas(kWidth, kHeight);
     ASSERT_NE(canvas, nullptr);
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    ASSERT_NE(renderer, nullptr);
-    auto shown = [&] {
-        uint32_t pixel = 0;
-        SDL_Rect r = {5, 5, 1, 1};
-        SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        return pixel & 0xFFFFFF;
-    };
+    auto shown = [&] { return Shown(5, 5); };
     // The window's contents are lost (painted over behind the backend's back) and SDL says so.
     auto lose = [&] {
-        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 0));
         Deliver({WindowEvent(SDL_WINDOWEVENT_SHOWN), WindowEvent(SDL_WINDOWEVENT_EXPOSED)});
     };
     for (int32_t i = 0; i < kWidth * kHeight; i++) canvas->pixels[i] = 0xFF0000FF;
