@@ -1,6 +1,6 @@
 # Orvendal: the two commands that matter are `make run` and `make test`.
 # Both install whatever Debian packages are missing first.
-.PHONY: run test deps build asan bench fuzz fuzz-smoke check-book clean tool
+.PHONY: run test deps build asan bench fuzz fuzz-smoke check-book clean tool install uninstall release
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
@@ -31,6 +31,20 @@ fuzz: deps
 check-book: build
 	@python3 scripts/check-book.py
 	@build/dev/tools/orvendal-tool stats | tail -n 1
+
+PREFIX ?= /usr/local
+
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build build/release -j $(JOBS)
+
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+# Removes exactly what the last install put there (CMake keeps the list in the build folder).
+uninstall:
+	@test -f build/release/install_manifest.txt || { echo "nothing installed from this tree"; exit 1; }
+	xargs -d '\n' rm -f < build/release/install_manifest.txt
 
 clean:
 	rm -rf build

@@ -11,6 +11,7 @@ PACKAGES=(
     culmus fonts-dejavu-core fontconfig
     xvfb xdotool x11-utils xauth xterm
     hspell
+    desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

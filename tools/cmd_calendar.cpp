@@ -14,7 +14,8 @@ int ThisWeekUsage(const char* problem) {
     std::fprintf(stderr, "orvendal-tool this-week: %s\n", problem);
     std::fprintf(
         stderr,
-        "usage: orvendal-tool this-week [--date YYYY-MM-DD] [--to YYYY-MM-DD] [--israel|--diaspora]\n");
+        "usage: orvendal-tool this-week [--date YYYY-MM-DD] [--to YYYY-MM-DD] [--israel|--diaspora] "
+        "[--labelled]\n");
     return 2;
 }
 
@@ -42,19 +43,29 @@ bool ParseDate(const char* text, int32_t* abs) {
     return check.day == day && check.month == month;
 }
 
-int PrintWeek(int32_t day, uint32_t options) {
+// The tab-separated line scripts read, or the same fields named, one week a line.
+int PrintWeek(int32_t day, uint32_t options, bool labelled) {
     WeekReading week;
     DescribeWeek(&week, day, options);
     char line[128];
     FormatWeekLine(line, sizeof line, day, &week);
-    return std::fputs(line, stdout) < 0 ? -1 : 0;
+    if (!labelled) return std::fputs(line, stdout) < 0 ? -1 : 0;
+    static const char* const kLabels[] = {"date", "saturday", "hebrew date", "portion", "lesson"};
+    char* field = line;
+    for (int i = 0; i < 5 && field; i++) {
+        char* end = std::strpbrk(field, "\t\n");
+        if (end) *end = 0;
+        if (std::printf("%s%s: %s", i ? ", " : "", kLabels[i], field) < 0) return -1;
+        field = end ? end + 1 : nullptr;
+    }
+    return std::putchar('\n') < 0 ? -1 : 0;
 }
 
 }  // namespace
 
 int CmdThisWeek(int argc, char** argv) {
     int32_t from = 0, to = 0;
-    bool haveFrom = false, haveTo = false, israel = false, diaspora = false;
+    bool haveFrom = false, haveTo = false, israel = false, diaspora = false, labelled = false;
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -68,6 +79,8 @@ int CmdThisWeek(int argc, char** argv) {
             israel = true;
         } else if (!std::strcmp(arg, "--diaspora")) {
             diaspora = true;
+        } else if (!std::strcmp(arg, "--labelled")) {
+            labelled = true;
         } else {
             return ThisWeekUsage("unknown argument or missing value");
         }
@@ -83,11 +96,11 @@ int CmdThisWeek(int argc, char** argv) {
 
     int rc = 0;
     if (!haveTo) {
-        rc = PrintWeek(from, options);
+        rc = PrintWeek(from, options, labelled);
     } else {
         for (int32_t saturday = WeekdayOnOrBefore(kSaturday, from + 6); saturday <= to && rc == 0;
              saturday += 7)
-            rc = PrintWeek(saturday, options);
+            rc = PrintWeek(saturday, options, labelled);
     }
     if (rc == 0 && std::fflush(stdout) == 0) return 0;
     std::fprintf(stderr, "orvendal-tool: could not write the output\n");

@@ -120,11 +120,38 @@ bool CheckIndex(ItemCheck* check) {
 
 }  // namespace
 
+namespace {
+
+const char* ResourceTypeName(uint16_t type) {
+    switch (type) {
+        case RT_BITMAP: return "bitmap";
+        case RT_MENU: return "menu";
+        case RT_DIALOG: return "dialog";
+        case RT_STRING: return "string";
+        case RT_RCDATA: return "data";
+        case RT_GROUP_ICON: return "icon";
+        case RT_MENUBAR: return "menu-bar";
+        default: return "other";
+    }
+}
+
+int ListResources() {
+    uint32_t count = 0;
+    const ResourceEntry* entries = BuiltinResources(&count);
+    std::printf("type\tid\tbytes\n");
+    for (uint32_t i = 0; i < count; i++)
+        std::printf("%s\t%u\t%u\n", ResourceTypeName(entries[i].type), entries[i].id, entries[i].size);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int CmdResource(int argc, char** argv) {
+    if (argc == 1 && !std::strcmp(argv[0], "--list")) return ListResources();
     uint16_t id = 0;
     bool raw = argc == 2 && !std::strcmp(argv[1], "--raw");
     if ((argc != 1 && !raw) || !ParseId(argv[0], &id)) {
-        std::fprintf(stderr, "usage: orvendal-tool resource ID [--raw]\n");
+        std::fprintf(stderr, "usage: orvendal-tool resource ID [--raw] | --list\n");
         return 2;
     }
     uint32_t size = 0;

@@ -10,3 +10,4 @@ int CmdStats(int argc, char** argv);         // tools/cmd_book.cpp
 int CmdThisWeek(int argc, char** argv);      // tools/cmd_calendar.cpp
 int CmdCalendarTable(int argc, char** argv); // tools/cmd_calendar.cpp
 int CmdRender(int argc, char** argv);        // tools/cmd_render.cpp
+int CmdIcon(int argc, char** argv);          // tools/cmd_icon.cpp

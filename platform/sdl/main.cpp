@@ -10,6 +10,7 @@
 
 #include "platform/services/instance.h"
 #include "platform/sdl/sdl_backend.h"
+#include "shell/command_line.h"
 #include "shell/settings_io.h"
 #include "shell/startup.h"
 
@@ -27,6 +28,12 @@ void OnDisplayLost() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    switch (ReadCommandLine(argc, argv, stdout, stderr)) {
+        case kShowHelp:
+        case kShowVersion: return 0;
+        case kBadUsage: return 2;
+        case kRunReader: break;
+    }
     // The service's thread starts when the shell attaches the service, after the first frame is
     // painted: opening the display runs faster in a process that is still single-threaded.
     if (InstanceAcquire("orvendal", OnInstanceRequest, 0, kInstanceListenOnAttach) == 0) return 0;

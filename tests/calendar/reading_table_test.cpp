@@ -171,7 +171,7 @@ TEST(ReadingTableTest, SaturdaysOfKnownYears) {
         "@small 23.5.2026, ז' בסיון: בארץ ישראל פרשת נשא; בחוץ לארץ חג השבועות - אין קריאת פרשת השבוע",
     };
     for (const char* wanted : kWanted) EXPECT_TRUE(HasLine(lines, wanted)) << wanted;
-    // Vezot Haberakhah is read on the festival, never on a Saturday of the table.
+    // Vezot Haberakhah is a festival reading: no Saturday of the table lists it as a weekly portion.
     for (const std::string& line : lines) {
         bool saturday = line.rfind("@small ", 0) == 0 && line[7] >= '0' && line[7] <= '9';
         EXPECT_FALSE(saturday && line.find("וזאת הברכה") != std::string::npos) << line;
