@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of the reader to its first presented frame, in a real window on a private Xvfb server:
 # the whole process is timed with ORVENDAL_EXIT_AFTER_FIRST_FRAME=1 (the reader quits right after
-# its first frame, writing no settings). One untimed run warms the font caches first.
+# its first frame, writing no settings), paired run by run with `xterm -e true` under the same server
+# (A B A B ...), and the ratio reader/xterm is taken pair by pair, so that it holds while a shared
+# machine's speed drifts. One untimed run of each warms the caches first.
 # The server runs with -noreset, as a desktop's does: by default Xvfb resets once its last client
 # leaves, recompiling its keymap (it runs xkbcomp) while the next run connects, so every run but the
 # first also timed the server's reset after the run before it (some 14 ms of server time here).
@@ -35,24 +37,36 @@ export DISPLAY=$display ORVENDAL_SETTINGS=$work/settings.reg XDG_RUNTIME_DIR=$wo
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 ORVENDAL_EXIT_AFTER_FIRST_FRAME=1 "$PROGRAM" >/dev/null
 
+XTERM=${XTERM:-xterm}
+command -v "$XTERM" >/dev/null || { echo "no $XTERM to compare with (scripts/install-deps.sh)" >&2; exit 2; }
+"$XTERM" -e true >/dev/null 2>&1
+
 # Wall time is what the reader waits; CPU time (user + system) is what the process itself spends,
 # which a busy machine disturbs less.
 TIMEFORMAT='%3R %3U %3S'
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for _ in $(seq "$RUNS"); do
-    { time ORVENDAL_EXIT_AFTER_FIRST_FRAME=1 "$PROGRAM" >/dev/null 2>&1; } 2>>"$work/times"
+    { time ORVENDAL_EXIT_AFTER_FIRST_FRAME=1 "$PROGRAM" >/dev/null 2>&1; } 2>>"$work/reader"
+    { time "$XTERM" -e true >/dev/null 2>&1; } 2>>"$work/xterm"
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
-awk -v runs="$RUNS" -v before="$load_before" -v after="$load_after" '
-    { wall[NR] = $1 * 1000; cpu[NR] = ($2 + $3) * 1000 }
-    function report(name, a,    i, j, t, sum) {
+paste -d' ' "$work/reader" "$work/xterm" | awk -v runs="$RUNS" -v before="$load_before" -v after="$load_after" '
+    { rw[NR] = $1 * 1000; rc[NR] = ($2 + $3) * 1000; xw[NR] = $4 * 1000; xc[NR] = ($5 + $6) * 1000
+      qw[NR] = $4 > 0 ? $1 / $4 : 0; qc[NR] = ($5 + $6) > 0 ? ($2 + $3) / ($5 + $6) : 0 }
+    function sort(a,    i, j, t) {
         for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-        for (i = 1; i <= NR; i++) sum += a[i]
-        printf "  %-4s min %.0f ms, median %.0f ms, mean %.0f ms, max %.0f ms\n", name, a[1], a[int((NR + 1) / 2)],
-            sum / NR, a[NR]
+    }
+    function report(name, a, unit, fmt) {
+        sort(a)
+        printf "  %-22s min " fmt ", median " fmt ", max " fmt "%s\n", name, a[1], a[int((NR + 1) / 2)], a[NR], unit
     }
     END {
-        printf "start-up to first frame, %d runs (load average %s before, %s after):\n", runs, before, after
-        report("wall", wall)
-        report("cpu", cpu)
-    }' "$work/times"
+        printf "start-up to first frame, %d pairs reader / xterm -e true (load average %s before, %s after):\n",
+            runs, before, after
+        report("reader wall", rw, " ms", "%.0f")
+        report("reader cpu", rc, " ms", "%.0f")
+        report("xterm -e true wall", xw, " ms", "%.0f")
+        report("xterm -e true cpu", xc, " ms", "%.0f")
+        report("ratio wall (paired)", qw, "", "%.2f")
+        report("ratio cpu (paired)", qc, "", "%.2f")
+    }'

@@ -13,3 +13,16 @@ if [ -x build/bench/platform/sdl/orvendal ]; then
     echo "== start-up to first frame (Xvfb)"
     bash bench/startup_xvfb.sh build/bench/platform/sdl/orvendal 40
 fi
+
+# The floors under it: the same start on SDL2 alone, and on Xlib alone (what a leaner backend starts
+# from); each paired with xterm -e true like the reader.
+floors=$(mktemp -d)
+trap 'rm -rf "$floors"' EXIT
+if cc -O2 bench/startup_floor_sdl.c $(pkg-config --cflags --libs sdl2) -o "$floors/sdl_floor" 2>/dev/null; then
+    echo "== start-up floor: SDL2 alone (Xvfb)"
+    bash bench/startup_xvfb.sh "$floors/sdl_floor" 40
+fi
+if cc -O2 bench/startup_floor_x11.c -lX11 -o "$floors/x11_floor" 2>/dev/null; then
+    echo "== start-up floor: Xlib alone (Xvfb)"
+    bash bench/startup_xvfb.sh "$floors/x11_floor" 40
+fi

@@ -39,10 +39,11 @@ constexpr char kSignalStop = 's';
 struct SdlState {
     SDL_Window* window;
     uint32_t windowId;
-    SDL_Renderer* renderer;
-    SDL_Texture* texture;
-    int32_t textureWidth, textureHeight;
     const Canvas* lastCanvas;  // the layer's canvas, whose address stays for the layer's life
+    // What the window's surface holds: the whole of lastCanvas at this size, in this surface of this
+    // size (SDL makes a new one, maybe at the same address, when the window's size changes).
+    SDL_Surface* shownSurface;
+    int32_t shownWidth, shownHeight, surfaceWidth, surfaceHeight;
     uint32_t wakeEvent;        // our user events: wake, and the session ending from a signal
     uint32_t quitEvent;
     std::deque<BackendEvent> ready;  // events made from one SDL event and not yet handed out
@@ -50,7 +51,7 @@ struct SdlState {
     SDL_FingerID finger;
     int textInputAlways;  // no on-screen keyboard: typed text stays on, as a keyboard always types
     int redrawPending;    // the window lost its contents; shown again by the next frame or wait
-    struct sigaction oldTerm, oldInt;
+    struct sigaction oldTerm, oldInt, oldHup;
     int signalPipe[2];
     std::thread signalWatcher;
 };
@@ -63,6 +64,7 @@ std::mutex WakeLock;
 bool Open = false;
 std::atomic<bool> WakePending{false};
 volatile sig_atomic_t SignalWriteFd = -1;
+volatile sig_atomic_t EndingSignal = 0;  // the first of our signals that came
 
 struct KeyPair {
     SDL_Keycode sym;
@@ -205,47 +207,43 @@ void TranslateWheel(const SDL_MouseWheelEvent& w) {
     Queue(ev);
 }
 
-// Shows the texture again: after an upload, and whenever the window's contents were lost.
+// Copies the canvas's area into the window's surface, clipped to both.
+void CopyToSurface(const Canvas* c, const Rect& area, SDL_Surface* surface) {
+    Rect r = {std::max(area.left, 0), std::max(area.top, 0), std::min({area.right, c->width, surface->w}),
+              std::min({area.bottom, c->height, surface->h})};
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    const uint32_t* from = c->pixels + size_t(r.top) * c->width + r.left;
+    uint8_t* to = static_cast<uint8_t*>(surface->pixels) + size_t(r.top) * surface->pitch +
+                  size_t(r.left) * surface->format->BytesPerPixel;
+    int32_t w = r.right - r.left, h = r.bottom - r.top;
+    uint32_t format = surface->format->format;
+    // X's usual 24-bit visual keeps the canvas's byte order; the canvas's alpha byte carries nothing.
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        for (int32_t y = 0; y < h; y++)
+            std::memcpy(to + size_t(y) * surface->pitch, from + size_t(y) * c->width, size_t(w) * 4);
+    } else {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, int(c->width * 4), format, to,
+                          surface->pitch);
+    }
+}
+
+// Shows the whole canvas again, white where it does not reach: on a new surface, a canvas of a new
+// size, and whenever the window's contents were lost. The canvas is in window pixels, as the
+// window's surface is.
 void Redraw() {
     S.redrawPending = 0;
-    if (!S.renderer) return;
-    // The canvas is in window pixels; the output may have more of them (HiDPI).
-    int ww = 1, wh = 1, ow = 1, oh = 1;
-    SDL_GetWindowSize(S.window, &ww, &wh);
-    SDL_GetRendererOutputSize(S.renderer, &ow, &oh);
-    SDL_Rect dst = {0, 0, S.textureWidth * ow / std::max(ww, 1), S.textureHeight * oh / std::max(wh, 1)};
-    // White shows wherever the canvas does not reach; a canvas that covers the window hides it all.
-    if (!S.texture || dst.w < ow || dst.h < oh) {
-        SDL_SetRenderDrawColor(S.renderer, 255, 255, 255, 255);
-        SDL_RenderClear(S.renderer);
-    }
-    if (S.texture) SDL_RenderCopy(S.renderer, S.texture, nullptr, &dst);
-    SDL_RenderPresent(S.renderer);
-}
-
-bool MakeTexture(int32_t w, int32_t h) {
-    if (S.texture) SDL_DestroyTexture(S.texture);
-    S.texture = SDL_CreateTexture(S.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    S.textureWidth = S.texture ? w : 0;
-    S.textureHeight = S.texture ? h : 0;
-    // The canvas's alpha byte carries nothing; the texture is copied, never blended.
-    if (S.texture) SDL_SetTextureBlendMode(S.texture, SDL_BLENDMODE_NONE);
-    return S.texture != nullptr;
-}
-
-void Upload(const Canvas* c, const Rect& area) {
-    Rect r = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, c->width),
-              std::min(area.bottom, c->height)};
-    if (r.left >= r.right || r.top >= r.bottom) return;
-    SDL_Rect sr = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    const uint32_t* first = c->pixels + size_t(r.top) * c->width + r.left;
-    SDL_UpdateTexture(S.texture, &sr, first, int(c->width * sizeof(uint32_t)));
-}
-
-void UploadAll() {
+    SDL_Surface* surface = S.window ? SDL_GetWindowSurface(S.window) : nullptr;
+    if (!surface) return;
     const Canvas* c = S.lastCanvas;
-    if (!c || !c->pixels || !MakeTexture(c->width, c->height)) return;
-    Upload(c, {0, 0, c->width, c->height});
+    bool covered = c && c->pixels && c->width >= surface->w && c->height >= surface->h;
+    if (!covered) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+    if (c && c->pixels) CopyToSurface(c, {0, 0, c->width, c->height}, surface);
+    SDL_UpdateWindowSurface(S.window);
+    S.shownSurface = c ? surface : nullptr;
+    S.shownWidth = c ? c->width : 0;
+    S.shownHeight = c ? c->height : 0;
+    S.surfaceWidth = surface->w;
+    S.surfaceHeight = surface->h;
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& w) {
@@ -332,11 +330,6 @@ int Translate(const SDL_Event& e) {
         case SDL_APP_LOWMEMORY:
             Queue(Blank(kEventLowMemory));
             break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            UploadAll();
-            S.redrawPending = 1;
-            break;
         default:
             break;
     }
@@ -387,14 +380,22 @@ uint32_t NowMs() {
 }
 
 void Present(const Canvas* canvas, const Rect& area) {
-    if (!canvas || !canvas->pixels || !S.renderer) return;
+    if (!canvas || !canvas->pixels || !S.window || SdlDisplayLost()) return;
     S.lastCanvas = canvas;
-    if (!S.texture || S.textureWidth != canvas->width || S.textureHeight != canvas->height) {
-        UploadAll();
-    } else {
-        Upload(canvas, area);
+    SDL_Surface* surface = SDL_GetWindowSurface(S.window);
+    if (!surface) return;
+    if (S.redrawPending || surface != S.shownSurface || surface->w != S.surfaceWidth ||
+        surface->h != S.surfaceHeight || canvas->width != S.shownWidth || canvas->height != S.shownHeight) {
+        Redraw();
+        return;
     }
-    Redraw();
+    CopyToSurface(canvas, area, surface);
+    int32_t left = std::max(area.left, 0), top = std::max(area.top, 0);
+    int32_t right = std::min({area.right, canvas->width, surface->w});
+    int32_t bottom = std::min({area.bottom, canvas->height, surface->h});
+    if (left >= right || top >= bottom) return;
+    SDL_Rect changed = {left, top, right - left, bottom - top};
+    SDL_UpdateWindowSurfaceRects(S.window, &changed, 1);
 }
 
 void SetFullScreen(int on) {
@@ -441,8 +442,9 @@ void Wake() {
 // that stays single-threaded until its first frame is faster (one thread makes the C library lock
 // every allocation and stdio call).
 
-void OnQuitSignal(int) {
+void OnQuitSignal(int sig) {
     int saved = errno;
+    if (!EndingSignal) EndingSignal = sig;
     int fd = SignalWriteFd;
     if (fd >= 0) {
         char c = kSignalQuit;
@@ -477,6 +479,7 @@ bool InstallSignals() {
     sa.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGTERM, &sa, &S.oldTerm);
     sigaction(SIGINT, &sa, &S.oldInt);
+    sigaction(SIGHUP, &sa, &S.oldHup);
     return true;
 }
 
@@ -489,6 +492,7 @@ void RemoveSignals() {
     if (S.signalPipe[1] < 0) return;
     sigaction(SIGTERM, &S.oldTerm, nullptr);
     sigaction(SIGINT, &S.oldInt, nullptr);
+    sigaction(SIGHUP, &S.oldHup, nullptr);
     SignalWriteFd = -1;
     char c = kSignalStop;
     while (write(S.signalPipe[1], &c, 1) < 0 && errno == EINTR) {
@@ -497,6 +501,12 @@ void RemoveSignals() {
     close(S.signalPipe[0]);
     close(S.signalPipe[1]);
     S.signalPipe[0] = S.signalPipe[1] = -1;
+}
+
+// A process that ends through exit() without DestroySdlBackend (a library gives up) stops the watcher
+// first: a joinable thread destroyed with S would end it in std::terminate.
+void StopSignalsAtExit() {
+    RemoveSignals();
 }
 
 void SetError(const char* what, const char* detail) {
@@ -552,14 +562,16 @@ bool OpenWindow(const SdlOptions& options) {
     }
     S.windowId = SDL_GetWindowID(S.window);
     SDL_SetWindowMinimumSize(S.window, kMinWidth, kMinHeight);
-    S.renderer = SDL_CreateRenderer(S.window, -1, 0);
-    if (!S.renderer) S.renderer = SDL_CreateRenderer(S.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!S.renderer) {
+    // The program draws every pixel itself: the window's own surface (shared memory on X) takes the
+    // canvas as it is, with no renderer, texture or GL driver between them.
+    if (!SDL_GetWindowSurface(S.window)) {
         SetError("cannot draw in the window", SDL_GetError());
         return false;
     }
-    Redraw();
-    SetProgramIcon(S.window);  // after the first frame: drawing the icon loads the default font
+    // The program's first frame usually follows at once; a window still without one is made white
+    // by the first wait. Clearing it here too cost a whole window of pixels and a round trip.
+    S.redrawPending = 1;
+    SetProgramIcon(S.window);
     return true;
 }
 
@@ -632,12 +644,10 @@ void CloseEverything() {
         std::lock_guard<std::mutex> guard(WakeLock);
         Open = false;
     }
-    if (S.texture) SDL_DestroyTexture(S.texture);
-    if (S.renderer) SDL_DestroyRenderer(S.renderer);
     if (S.window) SDL_DestroyWindow(S.window);
-    S.texture = nullptr;
-    S.renderer = nullptr;
     S.window = nullptr;
+    S.shownSurface = nullptr;
+    S.lastCanvas = nullptr;
     S.ready.clear();
     SDL_Quit();
 }
@@ -661,7 +671,10 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     }
     S = {};
     S.signalPipe[0] = S.signalPipe[1] = -1;
-    // Our own handlers turn SIGTERM and SIGINT into the session's end; closing the window is its own
+    EndingSignal = 0;
+    static bool stopAtExit = std::atexit(StopSignalsAtExit) == 0;
+    (void)stopAtExit;
+    // Our own handlers turn SIGTERM, SIGINT and SIGHUP into the session's end; closing the window is its own
     // event, not a quit; a reader must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 #ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
@@ -670,10 +683,9 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    // The program draws every pixel itself; the window only shows the canvas. SDL's software path
-    // (shared-memory images) does that without loading a GL driver, which on a machine without a GPU
-    // costs more than all the rest of start-up. The same variables in the environment win over these.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The program draws every pixel itself; the window only shows the canvas. The window's native
+    // surface (shared-memory images) does that without loading a GL driver, which on a machine
+    // without a GPU costs more than all the rest of start-up. The environment's variable wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!InitVideo()) {
         SDL_Quit();
@@ -703,6 +715,10 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
 void DestroySdlBackend() {
     if (!S.window) return;
     CloseEverything();
+}
+
+int SdlEndingSignal() {
+    return EndingSignal;
 }
 
 const char* SdlBackendError() {

@@ -5,14 +5,15 @@
 //   Shift, Ctrl and Alt as VK_ codes (letters and digits by key position when the layout is not
 //   Latin, so Ctrl+F works on a Hebrew keyboard); typed text from text input, input methods and the
 //   on-screen keyboard where SDL has one; mouse and touch (the first finger, flagged as touch); the
-//   wheel; resizes, focus, closing; SIGTERM and SIGINT as the session ending; the system's low-memory
-//   notice; wake from any thread; the program icon (resource 101) on the window. Only the changed part
-//   of the canvas is uploaded; a window that lost its contents is shown again once, by the next frame
-//   or before the next wait.
-// Start-up: the software renderer (no GL driver to load); no forked attempt to start a session bus
-//   that cannot start; no thread before the program's first wait (the signal watcher waits for it).
-// HiDPI: the canvas is in window coordinates (SDL's logical pixels), not the output's pixels; on a
-//   scaled output the renderer stretches it to the window.
+//   wheel; resizes, focus, closing; SIGTERM, SIGINT and SIGHUP as the session ending; the display
+//   connection breaking (display_loss.cpp); the system's low-memory notice; wake from any thread;
+//   the program icon (resource 101) on the window. Only the changed part of the canvas is uploaded;
+//   a window that lost its contents is shown again once, by the next frame or before the next wait.
+// Start-up: the canvas goes straight into the window's own surface (no renderer, texture or GL
+//   driver); no forked attempt to start a session bus that cannot start; no thread before the
+//   program's first wait (the signal watcher waits for it).
+// HiDPI: the canvas is in window coordinates (SDL's logical pixels), as the window's surface is; a
+//   scaled output is scaled by the system.
 // Stands in for: the handheld's screen and its input devices, the shell's full-screen switch and
 //   the input panel (text input). Not here: the clipboard.
 #pragma once
@@ -26,7 +27,8 @@ struct SdlOptions {
     int32_t width, height;  // the window's client size; 0: the portrait default for the screen
 };
 
-// Opens the display and the window (shown, white) and installs the SIGTERM and SIGINT handlers.
+// Opens the display and the window (shown; white from the first wait unless a frame came first) and
+// installs the SIGTERM, SIGINT and SIGHUP handlers.
 // Returns the backend, valid until DestroySdlBackend, or nullptr when there is no display or SDL
 // fails; SdlBackendError then says why in one line. Only one backend exists at a time.
 const Backend* CreateSdlBackend(const SdlOptions& options);
@@ -38,3 +40,16 @@ const char* SdlBackendError();
 // The default client size for a screen whose usable area is usableW x usableH: 480 x 800, shrunk
 // keeping its shape to fit nine tenths of that area; 480 x 800 when the area is unknown (0).
 void DefaultSdlWindowSize(int32_t usableW, int32_t usableH, int32_t* width, int32_t* height);
+
+// The signal (SIGTERM, SIGINT or SIGHUP) that ended the last backend's session, or 0 when none did.
+int SdlEndingSignal();
+
+// The exit status of a process whose display connection broke.
+constexpr int kSdlDisplayLostExit = 1;
+// Installs onLost as what runs, once, when the connection to the display breaks (the X server went
+// away): it runs on the user-interface thread, from inside the backend call that found the loss, and
+// must not use the window or the display again; the process then ends with kSdlDisplayLostExit
+// without running static destructors. Call it once the backend is created.
+void SetSdlDisplayLostHandler(void (*onLost)());
+// Whether the display connection broke.
+int SdlDisplayLost();

@@ -225,7 +225,19 @@ int StartListening() {
     return 0;
 }
 
+// A process that ends through exit() without InstanceRelease (a library gives up) stops the listener
+// first: a joinable thread destroyed with Svc would end it in std::terminate.
+void StopListenerAtExit() {
+    if (!Svc.listener.joinable()) return;
+    char stop = 1;
+    while (write(Svc.stopPipe[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    Svc.listener.join();
+}
+
 void StartListener() {
+    static bool stopAtExit = std::atexit(StopListenerAtExit) == 0;
+    (void)stopAtExit;
     if (!Svc.listener.joinable()) Svc.listener = std::thread(ListenerMain, Svc.listenFd, Svc.stopPipe[0]);
 }
 

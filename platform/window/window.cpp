@@ -237,9 +237,9 @@ int StartWindowLayer(const Backend* backend) {
     if (!canvas) return -2;
     Layer.backend = backend;
     Layer.canvas = canvas;
-    Layer.shown.assign(size_t(canvas->width) * canvas->height, 0);
-    Layer.shownWidth = canvas->width;
-    Layer.shownHeight = canvas->height;
+    // Nothing shown yet: the first frame is presented whole, without comparing it to a cleared copy.
+    Layer.shown.clear();
+    Layer.shownWidth = Layer.shownHeight = 0;
     Layer.quitPosted = 0;
     Layer.quitCode = 0;
     Layer.active = Layer.focus = Layer.capture = nullptr;

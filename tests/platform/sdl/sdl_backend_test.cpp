@@ -1,6 +1,7 @@
 // The SDL2 backend on SDL's dummy video driver (no display needed): SDL events become the layer's
-// events, presenting uploads only the area asked for, wake works from another thread, SIGTERM and
-// SIGINT end the session, the old signal handlers come back, and the default window size.
+// events, presenting uploads only the area asked for, wake works from another thread, SIGTERM,
+// SIGINT and SIGHUP end the session and are named, the old signal handlers come back, and the
+// default window size.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -47,6 +48,18 @@ protected:
         BackendEvent ev;
         while (backend->waitEvent(&ev, 0) == 1) out.push_back(ev);
         return out;
+    }
+
+    // What the window shows at (x, y): its surface's pixel as 0xRRGGBB.
+    uint32_t Shown(int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0xDEAD;
+        uint32_t pixel = 0;
+        const uint8_t* at = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch +
+                            x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(1, 1, surface->format->format, at, surface->pitch, SDL_PIXELFORMAT_ARGB8888, &pixel,
+                          4);
+        return pixel & 0xFFFFFF;
     }
 
     SDL_Event Key(uint32_t type, SDL_Keycode sym, SDL_Scancode sc, uint16_t mod, int repeat = 0) {
@@ -231,14 +244,7 @@ TEST_F(SdlBackendTest, WakeFromAnotherThreadEndsAWaitWithoutAnEvent) {
 TEST_F(SdlBackendTest, PresentUploadsOnlyTheAreaAsked) {
     Canvas* canvas = CreateCanvas(kWidth, kHeight);
     ASSERT_NE(canvas, nullptr);
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    ASSERT_NE(renderer, nullptr);
-    auto shown = [&](int x, int y) {
-        uint32_t pixel = 0;
-        SDL_Rect r = {x, y, 1, 1};
-        SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        return pixel & 0xFFFFFF;
-    };
+    auto shown = [&](int x, int y) { return Shown(x, y); };
     for (int32_t i = 0; i < kWidth * kHeight; i++) canvas->pixels[i] = 0xFF0000FF;
     backend->present(canvas, {0, 0, kWidth, kHeight});
     EXPECT_EQ(shown(5, 5), 0x0000FFu);
@@ -255,6 +261,14 @@ TEST_F(SdlBackendTest, PresentUploadsOnlyTheAreaAsked) {
     backend->present(canvas, {0, 0, 1, 1});
     EXPECT_EQ(shown(5, 5), 0xFF0000u);
     EXPECT_EQ(shown(150, 150), 0xFFFFFFu) << "beyond the canvas the window is white";
+
+    // A window of a new size has a new surface, which the next frame fills whole.
+    SDL_SetWindowSize(window, 150, 120);
+    ASSERT_NE(SDL_GetWindowSurface(window), nullptr);
+    backend->present(canvas, {0, 0, 1, 1});
+    EXPECT_EQ(shown(50, 50), 0x0000FFu);
+    EXPECT_EQ(shown(120, 110), 0xFFFFFFu);
+    SDL_SetWindowSize(window, kWidth, kHeight);
     DestroyCanvas(canvas);
 
     int32_t w = 0, h = 0;
@@ -266,18 +280,12 @@ TEST_F(SdlBackendTest, PresentUploadsOnlyTheAreaAsked) {
 TEST_F(SdlBackendTest, ALostWindowIsShownAgainByTheNextWaitOrFrame) {
     Canvas* canvas = CreateCanvas(kWidth, kHeight);
     ASSERT_NE(canvas, nullptr);
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    ASSERT_NE(renderer, nullptr);
-    auto shown = [&] {
-        uint32_t pixel = 0;
-        SDL_Rect r = {5, 5, 1, 1};
-        SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        return pixel & 0xFFFFFF;
-    };
+    auto shown = [&] { return Shown(5, 5); };
     // The window's contents are lost (painted over behind the backend's back) and SDL says so.
     auto lose = [&] {
-        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 0));
         Deliver({WindowEvent(SDL_WINDOWEVENT_SHOWN), WindowEvent(SDL_WINDOWEVENT_EXPOSED)});
     };
     for (int32_t i = 0; i < kWidth * kHeight; i++) canvas->pixels[i] = 0xFF0000FF;
@@ -303,9 +311,9 @@ void OldHandler(int) {
     gOldHandlerCalls++;
 }
 
-TEST(SdlBackendSignals, TermAndIntEndTheSessionAndTheOldHandlersComeBack) {
+TEST(SdlBackendSignals, TermIntAndHupEndTheSessionAndTheOldHandlersComeBack) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction mine = {}, before = {};
         mine.sa_handler = OldHandler;
         sigemptyset(&mine.sa_mask);
@@ -313,14 +321,18 @@ TEST(SdlBackendSignals, TermAndIntEndTheSessionAndTheOldHandlersComeBack) {
         SdlOptions options = {"test", kWidth, kHeight};
         const Backend* backend = CreateSdlBackend(options);
         ASSERT_NE(backend, nullptr) << SdlBackendError();
+        EXPECT_EQ(SdlEndingSignal(), 0);
         raise(sig);
+        raise(SIGTERM == sig ? SIGINT : SIGTERM);  // a second signal does not rename the ending
         BackendEvent ev = {};
         int got;
         while ((got = backend->waitEvent(&ev, 2000)) == 1 && ev.type != kEventQuit) {
         }
         EXPECT_EQ(got, 1) << "signal " << sig;
         EXPECT_EQ(ev.type, kEventQuit) << "signal " << sig;
+        EXPECT_EQ(SdlEndingSignal(), sig);
         DestroySdlBackend();
+        EXPECT_EQ(SdlEndingSignal(), sig) << "the ending is still known after the backend closed";
         gOldHandlerCalls = 0;
         raise(sig);
         EXPECT_EQ(gOldHandlerCalls, 1) << "signal " << sig;

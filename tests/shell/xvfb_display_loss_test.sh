@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The reader keeps its place when its session ends under it: in a real window on a private Xvfb
+# server, a real X client (xdotool) moves to the next lesson and three lines down, then the session
+# ends, in turn by the X server being killed, by SIGHUP and by SIGINT. Each time the reader must end
+# within a second with a non-zero status, say why in one line on standard error (no abort, no
+# "terminate called", no sanitizer report), and leave the lesson and line it showed in its settings.
+# Usage: tests/shell/xvfb_display_loss_test.sh [build-dir]   (default build/dev)
+set -euo pipefail
+BUILD_DIR=${1:-build/dev}
+READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+TOOL=$BUILD_DIR/tools/orvendal-tool
+if [ ! -x "$READER" ] || [ ! -x "$TOOL" ]; then
+    echo "xvfb-display-loss-test: build orvendal and orvendal-tool first" >&2
+    exit 1
+fi
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "xvfb-display-loss-test: $tool is not installed" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+fail() {
+    echo "xvfb-display-loss-test: FAIL ($case_name): $*" >&2
+    [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
+    [ -s "$work/settings.reg" ] && sed 's/^/  settings: /' "$work/settings.reg" >&2
+    exit 1
+}
+
+alive() {
+    local state
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Waits up to $2 tenths of a second for process $1 to end.
+wait_end() {
+    local tries=$2
+    while alive "$1"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+setting() { sed -n "s/^\"$1\"=dword:\([0-9a-fA-F]*\)\$/\1/p" "$work/settings.reg"; }
+
+# Starts Xvfb and the reader on a fresh settings file, then moves one lesson on and three lines down.
+start_and_move() {
+    rm -f "$work/settings.reg" "$work/display" "$work/err"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    rm -rf "$work/run" && mkdir -m 700 "$work/run"
+    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" \
+        ORVENDAL_SETTINGS="$work/settings.reg" "$READER" >/dev/null 2>"$work/err" &
+    app_pid=$!
+    local wid
+    wid=$(timeout 5 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
+    [ -n "$wid" ] || fail "no window appeared"
+    timeout 5 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+    xdotool key Right
+    sleep 0.3
+    xdotool key Down Down Down
+    sleep 0.5
+    alive "$app_pid" || fail "the reader ended before the session did"
+}
+
+# Checks how the reader ended and what it kept; $1 is the status it must end with (any non-zero
+# status when empty).
+check_end() {
+    local want=$1 rc=0
+    wait_end "$app_pid" 10 || fail "still running a second after the session ended"
+    wait "$app_pid" || rc=$?
+    app_pid=
+    [ "$rc" -ne 0 ] || fail "exit status 0"
+    [ -z "$want" ] || [ "$rc" -eq "$want" ] || fail "exit status $rc, expected $want"
+    # 134 and 139 are deaths by SIGABRT and SIGSEGV, as a shell reports them.
+    [ "$rc" -ne 134 ] && [ "$rc" -ne 139 ] || fail "exit status $rc: killed by a signal"
+    if grep -qiE 'terminate called|abort|core dumped|AddressSanitizer|runtime error:' "$work/err"; then
+        fail "abort or sanitizer report on standard error"
+    fi
+    [ "$(grep -c . "$work/err")" -eq 1 ] || fail "expected exactly one line on standard error"
+    [ -s "$work/settings.reg" ] || fail "the reader wrote no settings"
+    local lesson position
+    lesson=$(setting Lesson)
+    position=$(setting LastPosition)
+    [ -n "$lesson" ] && [ $((16#$lesson)) -eq "$expected" ] || fail "Lesson $lesson, expected $expected"
+    [ -n "$position" ] && [ $((16#$position)) -eq 3 ] || fail "LastPosition $position, expected 3"
+}
+
+this_week=$(ORVENDAL_SETTINGS=$work/settings.reg "$TOOL" this-week | cut -f 5)
+expected=$((this_week % 53 + 1))
+
+case_name="X server killed"
+start_and_move
+kill -KILL "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+check_end ""
+
+for sig in HUP INT; do
+    case_name="SIG$sig"
+    start_and_move
+    kill -"$sig" "$app_pid"
+    check_end $((128 + $(kill -l "$sig")))
+    kill -KILL "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+done
+echo "xvfb-display-loss-test: ok (X server killed, SIGHUP, SIGINT: lesson $expected, line 3 kept)"
