@@ -44,13 +44,15 @@ struct SdlState {
     // size (SDL makes a new one, maybe at the same address, when the window's size changes).
     SDL_Surface* shownSurface;
     int32_t shownWidth, shownHeight, surfaceWidth, surfaceHeight;
-    uint32_t wakeEvent;        // our user events: wake, and the session ending from a signal
+    uint32_t wakeEvent;  // our user events: wake, and the session ending from a signal
     uint32_t quitEvent;
     std::deque<BackendEvent> ready;  // events made from one SDL event and not yet handed out
     int fingerDown;
     SDL_FingerID finger;
-    int textInputAlways;  // no on-screen keyboard: typed text stays on, as a keyboard always types
-    int redrawPending;    // the window lost its contents; shown again by the next frame or wait
+    int mouseHeld;         // the left button's press was handed out and its release not yet
+    uint32_t copyButtons;  // buttons whose press was a touch screen's copy of a finger (bit 1 << n)
+    int textInputAlways;   // no on-screen keyboard: typed text stays on, as a keyboard always types
+    int redrawPending;     // the window lost its contents; shown again by the next frame or wait
     struct sigaction oldTerm, oldInt, oldHup;
     int signalPipe[2];
     std::thread signalWatcher;
@@ -174,12 +176,14 @@ void FingerPosition(const SDL_TouchFingerEvent& f, int32_t* x, int32_t* y) {
     *y = std::clamp(int32_t(std::lround(f.y * h)), 0, std::max(h - 1, 0));
 }
 
-// Only the first finger down points; the others are ignored until it lifts.
+// Only the first finger down points; the others are ignored until it lifts. A finger that lands while
+// the mouse's left button is held is ignored too: that press was its copy (see IsTouchCopy), which
+// already made the tap.
 void TranslateFinger(const SDL_TouchFingerEvent& f) {
     int32_t x, y;
     FingerPosition(f, &x, &y);
     if (f.type == SDL_FINGERDOWN) {
-        if (S.fingerDown) return;
+        if (S.fingerDown || S.mouseHeld) return;
         S.fingerDown = 1;
         S.finger = f.fingerId;
         QueuePointer(kEventPointerDown, x, y, 1, 1);
@@ -191,6 +195,41 @@ void TranslateFinger(const SDL_TouchFingerEvent& f) {
             QueuePointer(kEventPointerUp, x, y, 1, 1);
         }
     }
+}
+
+// A touch screen under X moves the system pointer too: a finger's press and release come twice, as
+// finger events and as the pointer's button, and nothing marks the pointer's copy as made by a
+// finger. Handing out both would make every tap two taps, the first at once and the second when the
+// finger lifts, however long it was held. The finger's own events are the ones kept (they tell a tap
+// from a drag), so a press is a copy when a finger is down already, when the touch screen reports
+// one down, or when a finger's landing waits behind the press in SDL's queue.
+bool IsTouchCopy() {
+    if (S.fingerDown) return true;
+    for (int i = 0; i < SDL_GetNumTouchDevices(); i++)
+        if (SDL_GetNumTouchFingers(SDL_GetTouchDevice(i)) > 0) return true;
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FINGERDOWN, SDL_FINGERDOWN) > 0;
+}
+
+void TranslateButton(const SDL_MouseButtonEvent& b) {
+    // SDL's own mouse copies of fingers, and the X buttons, are not pointer events of ours.
+    if (b.which == SDL_TOUCH_MOUSEID || b.button < 1 || b.button > 3) return;
+    uint32_t bit = 1u << b.button;
+    if (b.type == SDL_MOUSEBUTTONDOWN) {
+        if (IsTouchCopy()) {
+            S.copyButtons |= bit;
+            return;
+        }
+        if (b.button == SDL_BUTTON_LEFT) S.mouseHeld = 1;
+        QueuePointer(kEventPointerDown, b.x, b.y, b.button, 0);
+        return;
+    }
+    if (S.copyButtons & bit) {
+        S.copyButtons &= ~bit;
+        return;
+    }
+    if (b.button == SDL_BUTTON_LEFT) S.mouseHeld = 0;
+    QueuePointer(kEventPointerUp, b.x, b.y, b.button, 0);
 }
 
 void TranslateWheel(const SDL_MouseWheelEvent& w) {
@@ -259,6 +298,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
+            if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) S.mouseHeld = 0;
             BackendEvent ev = Blank(kEventFocus);
             ev.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
             Queue(ev);
@@ -303,13 +343,11 @@ int Translate(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            // A finger's taps arrive as finger events; SDL's copies of them as mouse events are dropped.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button < 1 || e.button.button > 3) break;
-            QueuePointer(e.type == SDL_MOUSEBUTTONDOWN ? kEventPointerDown : kEventPointerUp, e.button.x,
-                         e.button.y, e.button.button, 0);
+            TranslateButton(e.button);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            // While a finger is down the pointer only follows it.
+            if (e.motion.which == SDL_TOUCH_MOUSEID || S.fingerDown || S.copyButtons) break;
             QueuePointer(kEventPointerMove, e.motion.x, e.motion.y, int32_t(e.motion.state & 7), 0);
             break;
         case SDL_MOUSEWHEEL:
