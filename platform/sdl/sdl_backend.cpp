@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/draw/gdi.h"
+#include "platform/sdl/window_manager.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
 #include "platform/window/window.h"
@@ -53,6 +54,8 @@ struct SdlState {
     uint32_t copyButtons;  // buttons whose press was a touch screen's copy of a finger (bit 1 << n)
     int textInputAlways;   // no on-screen keyboard: typed text stays on, as a keyboard always types
     int redrawPending;     // the window lost its contents; shown again by the next frame or wait
+    int coveringByHand;    // full screen without a window manager: the window moved over the display
+    SDL_Rect windowed;     // where the window was before that
     struct sigaction oldTerm, oldInt, oldHup;
     int signalPipe[2];
     std::thread signalWatcher;
@@ -436,8 +439,33 @@ void Present(const Canvas* canvas, const Rect& area) {
     SDL_UpdateWindowSurfaceRects(S.window, &changed, 1);
 }
 
+// Full screen where no window manager would carry it out (a bare X server, as on a kiosk or a
+// handheld): the program moves its own window, without a frame, over the whole display, and puts it
+// back where it was when full screen ends.
+void CoverDisplayByHand(int on) {
+    if (on && !S.coveringByHand) {
+        SDL_GetWindowPosition(S.window, &S.windowed.x, &S.windowed.y);
+        SDL_GetWindowSize(S.window, &S.windowed.w, &S.windowed.h);
+        SDL_Rect display;
+        int index = SDL_GetWindowDisplayIndex(S.window);
+        if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return;
+        S.coveringByHand = 1;
+        SDL_SetWindowBordered(S.window, SDL_FALSE);
+        SDL_SetWindowPosition(S.window, display.x, display.y);
+        SDL_SetWindowSize(S.window, display.w, display.h);
+    } else if (!on && S.coveringByHand) {
+        S.coveringByHand = 0;
+        SDL_SetWindowBordered(S.window, SDL_TRUE);
+        SDL_SetWindowSize(S.window, S.windowed.w, S.windowed.h);
+        SDL_SetWindowPosition(S.window, S.windowed.x, S.windowed.y);
+    }
+}
+
 void SetFullScreen(int on) {
-    SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (S.coveringByHand || (on && !WindowManagerTakesFullScreen(S.window)))
+        CoverDisplayByHand(on);
+    else
+        SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void SetTextInput(int on) {

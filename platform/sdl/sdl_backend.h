@@ -1,7 +1,8 @@
 // The SDL2 backend: the real window under the window layer (platform/window/backend.h). This file owns the
 // one SDL window, its renderer and texture, and the translation of SDL's events; the layer owns every
 // window, message and pixel, and programs see none of SDL.
-// Supports: a resizable window, portrait by default; full screen over the whole display; keys with
+// Supports: a resizable window, portrait by default; full screen over the whole display (by the
+//   window manager, or moved there by the backend itself on an X server without one); keys with
 //   Shift, Ctrl and Alt as VK_ codes (letters and digits by key position when the layout is not
 //   Latin, so Ctrl+F works on a Hebrew keyboard); typed text from text input, input methods and the
 //   on-screen keyboard where SDL has one; mouse and touch (the first finger, flagged as touch; the
