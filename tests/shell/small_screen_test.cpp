@@ -120,25 +120,41 @@ TEST_F(SmallScreenTest, TheBarAndTheLessonFitAndAnswerTaps) {
     }
 }
 
+// Opened by a finger the menu's rows are as tall as the screen has room for; by the mouse they keep
+// the height of the text.
 TEST_F(SmallScreenTest, TheGoMenuFitsAndEveryItemCanBeTapped) {
     for (const Screen& s : kScreens) {
         StartOn(s);
-        Rect popup = {0, 0, 0, 0};
-        std::vector<Rect> items;
-        Inside([&] {
-            GetWindowRect(OpenMenuWindow(), &popup);
-            Rect r;
-            for (int i = 0; OpenMenuItemRect(i, &r); i++) items.push_back(r);
-            HeadlessSnapshot(("small_screen_menu_" + Name(s) + ".png").c_str());
-            // Next Article, twelfth in the menu.
-            ASSERT_EQ(HeadlessLoadScript(At("touch", items.at(11)).c_str()), 0);
-        });
-        Feed((At("touch", ButtonRect(0)) + "wait 20\n").c_str());
-        EXPECT_TRUE(OnScreen(popup)) << Name(s) << " menu " << Describe(popup);
-        ASSERT_EQ(items.size(), 20u) << Name(s);
-        for (const Rect& r : items) EXPECT_TRUE(OnScreen(r)) << Name(s) << " item " << Describe(r);
-        EXPECT_EQ(OpenMenuWindow(), nullptr) << Name(s) << ": the tap closed the menu";
-        EXPECT_EQ(App.Lesson, kThisWeekLesson + 1) << Name(s) << ": Next Article chosen by a tap";
+        int32_t rowHeight[2] = {0, 0};  // by the mouse, by a finger
+        for (int finger : {0, 1}) {
+            const char* verb = finger ? "touch" : "tap";
+            std::string what = Name(s) + (finger ? " by a finger" : " by the mouse");
+            uint16_t lesson = App.Lesson;
+            Rect popup = {0, 0, 0, 0};
+            std::vector<Rect> items;
+            Inside([&] {
+                GetWindowRect(OpenMenuWindow(), &popup);
+                Rect r;
+                for (int i = 0; OpenMenuItemRect(i, &r); i++) items.push_back(r);
+                HeadlessSnapshot(
+                    ("small_screen_menu_" + Name(s) + (finger ? "_finger" : "") + ".png").c_str());
+                // Next Article, twelfth in the menu.
+                ASSERT_EQ(HeadlessLoadScript(At(verb, items.at(11)).c_str()), 0);
+            });
+            Feed((At(verb, ButtonRect(0)) + "wait 20\n").c_str());
+            EXPECT_TRUE(OnScreen(popup)) << what << " menu " << Describe(popup);
+            ASSERT_EQ(items.size(), 20u) << what;
+            for (const Rect& r : items) EXPECT_TRUE(OnScreen(r)) << what << " item " << Describe(r);
+            rowHeight[finger] = items[0].bottom - items[0].top;
+            EXPECT_EQ(OpenMenuWindow(), nullptr) << what << ": the tap closed the menu";
+            EXPECT_EQ(App.Lesson, lesson % 53 + 1) << what << ": Next Article chosen by a tap";
+        }
+        if (s.height >= 600) {
+            EXPECT_GE(rowHeight[1], 32) << Name(s);
+            EXPECT_LT(rowHeight[0], rowHeight[1]) << Name(s);
+        } else {
+            EXPECT_GE(rowHeight[1], rowHeight[0]) << Name(s);
+        }
         Finish();
     }
 }
