@@ -181,4 +181,31 @@ TEST_F(SmallScreenTest, ALongPressOnAPictureShowsItsTipAndIsNoTap) {
     }
 }
 
+// The question before a bookmark is removed: the box and its three buttons inside the screen, and a
+// finger's tap on Yes answers it.
+TEST_F(SmallScreenTest, AMessageBoxFitsAndAFingerAnswersIt) {
+    for (const Screen& s : kScreens) {
+        StartOn(s);
+        Feed("command 123\n");
+        ASSERT_TRUE(Marked(kCmdBookmark)) << Name(s);
+        Rect box = {0, 0, 0, 0};
+        std::vector<Rect> buttons;
+        Inside([&] {
+            GetWindowRect(OpenMessageBoxWindow(), &box);
+            Rect r;
+            for (int i = 0; OpenMessageBoxButtonRect(i, &r); i++) buttons.push_back(r);
+            HeadlessSnapshot(("small_screen_question_" + Name(s) + ".png").c_str());
+            ASSERT_EQ(HeadlessLoadScript(At("touch", buttons.at(0)).c_str()), 0);  // Yes
+        });
+        Feed("command 123\nwait 20\n");
+        EXPECT_TRUE(OnScreen(box)) << Name(s) << " box " << Describe(box);
+        ASSERT_EQ(buttons.size(), 3u) << Name(s);
+        for (const Rect& r : buttons) EXPECT_TRUE(OnScreen(r)) << Name(s) << " button " << Describe(r);
+        EXPECT_EQ(MessageBoxCount(), 1) << Name(s);
+        EXPECT_FALSE(Marked(kCmdBookmark)) << Name(s) << ": Yes removed the bookmark";
+        Finish();
+        ClearMessageBoxRecords();
+    }
+}
+
 }  // namespace
