@@ -765,8 +765,13 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     }
     S.wakeEvent = events;
     S.quitEvent = events + 1;
+    // Where typing brings up an on-screen keyboard, it stays down until there is somewhere to type (the
+    // layer asks); SDL itself may have turned text input on as it started.
     S.textInputAlways = SDL_HasScreenKeyboardSupport() ? 0 : 1;
-    SDL_StartTextInput();
+    if (S.textInputAlways)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
     WakePending = false;
     {
         std::lock_guard<std::mutex> guard(WakeLock);

@@ -118,7 +118,10 @@ void FreeWindowRecord(PlatformWindow* w) {
     DropQueuedFor(w);
     ForgetWindowInput(w);
     ForgetWindowPaint(w);
-    if (Layer.focus == w) Layer.focus = nullptr;
+    if (Layer.focus == w) {
+        Layer.focus = nullptr;
+        SyncTextInput();
+    }
     if (Layer.capture == w) Layer.capture = nullptr;
     for (PlatformWindow* t : Layer.topLevels)
         if (t->lastFocus == w) t->lastFocus = nullptr;
@@ -253,6 +256,7 @@ int StartWindowLayer(const Backend* backend) {
     Layer.pointer = PointerState{};
     Layer.fullScreen = 0;
     Layer.textInput = 0;
+    Layer.panelWanted = 0;
     Layer.lastTime = backend->nowMs();
     Layer.uiThread = std::this_thread::get_id();
     Layer.previousHandler = SetMessageBoxHandler(LayerMessageBox);
@@ -471,8 +475,10 @@ int ShowWindow(PlatformWindow* window, int command) {
             Layer.active = nullptr;
             if (PlatformWindow* next = SuccessorOf(window)) SetActive(next);
         }
-        if (Layer.focus && (Layer.focus == window || IsDescendant(Layer.focus, window)))
+        if (Layer.focus && (Layer.focus == window || IsDescendant(Layer.focus, window))) {
             Layer.focus = nullptr;
+            SyncTextInput();
+        }
     }
     return was;
 }
@@ -637,6 +643,7 @@ PlatformWindow* SetFocus(PlatformWindow* window) {
         if (top == Layer.active) top->lastFocus = window;
         SendMessage(window, WM_SETFOCUS, uintptr_t(old), 0);
     }
+    SyncTextInput();
     return old;
 }
 

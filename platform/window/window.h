@@ -362,7 +362,9 @@ int IsFullScreen();
 // The shell's setting-change helper: nothing to do here. Returns 0.
 int SHHandleWMSettingChange(PlatformWindow* window, uintptr_t wParam, intptr_t lParam);
 // The input panel: SIPF_ON starts text input (the on-screen keyboard where there is one), SIPF_OFF
-// stops it. Returns 0.
+// stops it unless the focus is in a control that takes typed characters (an edit box), which keeps
+// text input on for as long as it has the focus. IsInputPanelOn says whether text input is on.
+// Returns 0.
 constexpr uint32_t SIPF_OFF = 0x0;
 constexpr uint32_t SIPF_ON = 0x1;
 int SipShowIM(uint32_t flags);

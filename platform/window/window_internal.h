@@ -116,7 +116,8 @@ struct LayerState {
     std::vector<KeptDc> dcs;
     PointerState pointer;
     int fullScreen;
-    int textInput;
+    int textInput;    // what the backend was last told
+    int panelWanted;  // the program asked for the input panel (SipShowIM)
     MessageBoxHandler previousHandler;
     uint32_t lastTime;
     std::thread::id uiThread;  // the thread that started the layer
@@ -183,6 +184,8 @@ void ForgetWindowInput(PlatformWindow* w);
 
 // The queue (window.cpp).
 void SetActive(PlatformWindow* w);
+// Turns the backend's text input on or off after the focus or the input-panel request changed.
+void SyncTextInput();
 
 // The look of the layer's widgets (window_theme.cpp).
 constexpr Colour kFaceColour = Rgb(192, 192, 192);
