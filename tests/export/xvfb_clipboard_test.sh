@@ -46,7 +46,7 @@ same_as() { read_clipboard "$1" "$work/got" && cmp -s "$work/got" "$2"; }
 "$TOOL" export "$LESSON" --text >"$work/copy.txt"
 {
     head -c 180 "$work/copy.rtf"
-    yes '\u1488\u1489 \u1490 old text\par\par' | head -n 56000 | sed 's/$/\r/'
+    awk 'BEGIN { for (i = 0; i < 56000; i++) printf "\\u1488\\u1489 \\u1490 old text\\par\\par\r\n" }'
     printf '}\r\n'
 } >"$work/big.rtf"
 "$TOOL" export "$LESSON" --rtf --append-to "$work/big.rtf" >"$work/appended.rtf"
