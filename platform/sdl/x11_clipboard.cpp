@@ -199,8 +199,8 @@ Time ServerTime() {
     return WaitFor(NowMs() + 500, probe, &ev) ? ev.xproperty.time : CurrentTime;
 }
 
-// A whole property of a window (8-bit data as bytes; 32-bit items as the longs Xlib gives), deleted
-// once read when `remove`. Returns false when there is none.
+// A whole property of a window (8-bit data as bytes; 32-bit items as the longs Xlib gives), added
+// to the end of *bytes, and deleted once read when `remove`. Returns false when there is none.
 bool ReadProperty(Window w, Atom property, bool remove, Atom* type, int* format, std::string* bytes) {
     unsigned char* data = nullptr;
     unsigned long items = 0, after = 0;
@@ -209,8 +209,7 @@ bool ReadProperty(Window w, Atom property, bool remove, Atom* type, int* format,
         return false;
     }
     size_t unit = *format == 32 ? sizeof(long) : *format == 16 ? sizeof(short) : 1;
-    if (data) bytes->assign(reinterpret_cast<const char*>(data), items * unit);
-    else bytes->clear();
+    if (data) bytes->append(reinterpret_cast<const char*>(data), items * unit);
     if (data) XFree(data);
     return *type != None;
 }
@@ -381,6 +380,7 @@ bool Transfer(Atom target, uint32_t deadline, Atom* type, std::string* out) {
     };
     if (!WaitFor(deadline, answered, &ev) || ev.xselection.property == None) return false;
     int format = 0;
+    out->clear();
     if (!ReadProperty(X.win, property, true, type, &format, out)) return false;
     if (*type != A(kIncr)) return true;
     out->clear();
@@ -389,13 +389,12 @@ bool Transfer(Atom target, uint32_t deadline, Atom* type, std::string* out) {
                e.xproperty.state == PropertyNewValue;
     };
     for (;;) {
-        std::string part;
         Atom partType = None;
+        size_t before = out->size();
         if (!WaitFor(deadline, piece, &ev)) return false;
-        if (!ReadProperty(X.win, property, true, &partType, &format, &part)) continue;
-        if (part.empty()) return true;
+        if (!ReadProperty(X.win, property, true, &partType, &format, out)) continue;
+        if (out->size() == before) return true;  // the empty piece ends it
         *type = partType;
-        out->append(part);
     }
 }
 
@@ -463,18 +462,24 @@ int Fetch(uint32_t format, void** data, size_t* size) {
     Atom type = None;
     std::string bytes;
     if (target == None || !Transfer(target, deadline, &type, &bytes)) return -1;
-    std::u16string text;
-    const void* from = bytes.data();
-    size_t n = bytes.size();
-    if (format == CF_UNICODETEXT) {
-        text = KindOf(target) == kLatin1Text ? Latin1ToUtf16(bytes) : Utf8BytesToUtf16(bytes);
-        text.push_back(0);
-        from = text.data();
-        n = text.size() * sizeof(char16_t);
-    }
+    // Text comes as UTF-8 (or Latin-1) and is held as UTF-16 with its zero unit.
+    bool text = format == CF_UNICODETEXT;
+    size_t n = text ? (bytes.size() + 1) * sizeof(char16_t) : bytes.size();
     *data = malloc(n ? n : 1);
     if (!*data) return -1;
-    if (n) memcpy(*data, from, n);
+    if (text) {
+        auto* units = static_cast<char16_t*>(*data);
+        size_t length = bytes.size();
+        if (KindOf(target) == kLatin1Text) {
+            for (size_t i = 0; i < length; i++) units[i] = uint8_t(bytes[i]);
+        } else {
+            length = Utf8ToUtf16Units(bytes.data(), bytes.size(), units);
+        }
+        units[length] = 0;
+        n = (length + 1) * sizeof(char16_t);
+    } else if (n) {
+        memcpy(*data, bytes.data(), n);
+    }
     *size = n;
     return 0;
 }

@@ -8,32 +8,36 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string* out, char32_t c) {
+// Writers into buffers sized for the worst case (3 bytes per unit, 1 unit per byte): a clipboard's
+// text runs to megabytes, and one append per byte costs more than the whole transfer.
+char* PutUtf8(char* out, char32_t c) {
     if (c < 0x80) {
-        out->push_back(char(c));
+        *out++ = char(c);
     } else if (c < 0x800) {
-        out->push_back(char(0xC0 | (c >> 6)));
-        out->push_back(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out->push_back(char(0xE0 | (c >> 12)));
-        out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     } else {
-        out->push_back(char(0xF0 | (c >> 18)));
-        out->push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(char(0x80 | (c & 0x3F)));
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
-void AppendUtf16(std::u16string* out, char32_t c) {
+char16_t* PutUtf16(char16_t* out, char32_t c) {
     if (c < 0x10000) {
-        out->push_back(char16_t(c));
+        *out++ = char16_t(c);
     } else {
         c -= 0x10000;
-        out->push_back(char16_t(0xD800 + (c >> 10)));
-        out->push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        *out++ = char16_t(0xD800 + (c >> 10));
+        *out++ = char16_t(0xDC00 + (c & 0x3FF));
     }
+    return out;
 }
 
 // The lowest and highest second byte allowed after a lead byte (which rules out overlong forms,
@@ -58,8 +62,8 @@ int SequenceLength(uint8_t lead, uint8_t* low, uint8_t* high) {
 }  // namespace
 
 std::string Utf16BytesToUtf8(const char16_t* text, size_t units) {
-    std::string out;
-    out.reserve(units + units / 2);
+    std::string out(units * 3, '\0');  // a pair of surrogates makes 4 bytes of 2 units
+    char* to = &out[0];
     for (size_t i = 0; i < units && text[i]; i++) {
         char32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
@@ -68,20 +72,19 @@ std::string Utf16BytesToUtf8(const char16_t* text, size_t units) {
         } else if (c >= 0xD800 && c < 0xE000) {
             c = kReplacement;
         }
-        AppendUtf8(&out, c);
+        to = PutUtf8(to, c);
     }
+    out.resize(size_t(to - out.data()));
     return out;
 }
 
-std::u16string Utf8BytesToUtf16(const std::string& bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    size_t n = bytes.size();
+size_t Utf8ToUtf16Units(const char* bytes, size_t n, char16_t* out) {
+    char16_t* to = out;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes);
     for (size_t i = 0; i < n;) {
         uint8_t lead = p[i];
         if (lead < 0x80) {
-            out.push_back(lead);
+            *to++ = lead;
             i++;
             continue;
         }
@@ -95,14 +98,14 @@ std::u16string Utf8BytesToUtf16(const std::string& bytes) {
             c = (c << 6) | (b & 0x3F);
         }
         bool whole = length > 0 && j == i + size_t(length);
-        AppendUtf16(&out, whole ? c : kReplacement);
+        to = PutUtf16(to, whole ? c : kReplacement);
         i = j;
     }
-    return out;
+    return size_t(to - out);
 }
 
-std::u16string Latin1ToUtf16(const std::string& bytes) {
+std::u16string Utf8BytesToUtf16(const std::string& bytes) {
     std::u16string out(bytes.size(), u'\0');
-    for (size_t i = 0; i < bytes.size(); i++) out[i] = uint8_t(bytes[i]);
+    out.resize(Utf8ToUtf16Units(bytes.data(), bytes.size(), &out[0]));
     return out;
 }

@@ -1,6 +1,6 @@
-// Text as other programs put it on the system clipboard and take it from there: UTF-8 (or Latin-1)
-// bytes of any length and any validity, turned into the clipboard's UTF-16 text and back. No
-// terminators are added; a zero unit or byte is kept as data except where a function says so.
+// Text as other programs put it on the system clipboard and take it from there: UTF-8 bytes of any
+// length and any validity, turned into the clipboard's UTF-16 text and back. No terminators are
+// added; a zero byte is kept as data, a zero unit ends the UTF-16 text.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +13,5 @@ std::string Utf16BytesToUtf8(const char16_t* text, size_t units);
 // bytes, overlong forms, surrogates, codes past U+10FFFF, a sequence cut off by the end) becomes one
 // U+FFFD per maximal ill-formed part, so no input is refused or read past its end.
 std::u16string Utf8BytesToUtf16(const std::string& bytes);
-// Latin-1 bytes (the X STRING type) as UTF-16, one unit per byte.
-std::u16string Latin1ToUtf16(const std::string& bytes);
+// The same into `out`, which has room for n units (never more are needed); returns the units written.
+size_t Utf8ToUtf16Units(const char* bytes, size_t n, char16_t* out);

@@ -6,7 +6,8 @@
 //                                         --hand-over, then gives it to a clipboard manager
 //   get text|rtf OUT                      reads the clipboard into OUT (text as UTF-8) and prints
 //                                         the milliseconds it took; exit 3 when there was nothing
-//   bench-get text|rtf N                  reads N times; prints "<bytes> <median ms> <min ms>"
+//   bench-get text|rtf N                  reads N times; prints "<bytes> <median ms> <min ms>" (bytes
+//                                         as the clipboard holds them: UTF-16 for text)
 #include <poll.h>
 #include <time.h>
 
@@ -82,16 +83,20 @@ int GetToFile(uint32_t format, const char* path) {
     return 0;
 }
 
+// Times the layer's read alone: the data stays as the clipboard holds it.
 int Bench(uint32_t format, int n) {
     std::vector<double> ms;
-    std::string bytes;
+    size_t size = 0;
     for (int i = 0; i < n; i++) {
         double start = NowMs();
-        if (!Get(format, &bytes)) return 3;
+        if (!OpenClipboard(nullptr)) return 1;
+        const void* data = GetClipboardData(format, &size);
+        CloseClipboard();
         ms.push_back(NowMs() - start);
+        if (!data) return 3;
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%zu %.3f %.3f\n", bytes.size(), ms[ms.size() / 2], ms[0]);
+    std::printf("%zu %.3f %.3f\n", size, ms[ms.size() / 2], ms[0]);
     return 0;
 }
 
