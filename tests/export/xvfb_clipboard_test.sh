@@ -45,7 +45,7 @@ same_as() { read_clipboard "$1" "$work/got" && cmp -s "$work/got" "$2"; }
 "$TOOL" export "$LESSON" --rtf >"$work/copy.rtf"
 "$TOOL" export "$LESSON" --text >"$work/copy.txt"
 {
-    head -c 180 "$work/copy.rtf"
+    head -n 1 "$work/copy.rtf"
     awk 'BEGIN { for (i = 0; i < 56000; i++) printf "\\u1488\\u1489 \\u1490 old text\\par\\par\r\n" }'
     printf '}\r\n'
 } >"$work/big.rtf"
@@ -85,7 +85,7 @@ xdotool key ctrl+e
 wait_for "the appended document" same_as text/rtf "$work/appended.rtf"
 head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/big.rtf" | cmp -s - <(head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/got") ||
     fail "the appended document does not start with the old one"
-body=$(($(stat -c %s "$work/copy.rtf") - 180))
+body=$(($(stat -c %s "$work/copy.rtf") - $(head -n 1 "$work/copy.rtf" | wc -c)))
 tail -c "$body" "$work/got" | cmp -s - <(tail -c "$body" "$work/copy.rtf") ||
     fail "the appended document does not end with the lesson"
 
