@@ -45,7 +45,7 @@ static int WaitEvent(int type, Atom property, XEvent* ev) {
 }
 
 /* Reads and deletes a property of our window; returns malloc'ed bytes (items of `format`). */
-static unsigned char* Take(Atom property, Atom* type, int* format, unsigned long* items) {
+static unsigned char* TakeProperty(Atom property, Atom* type, int* format, unsigned long* items) {
     unsigned char* data = NULL;
     unsigned long after = 0;
     if (XGetWindowProperty(dpy, win, property, 0, 0x1FFFFFFF, True, AnyPropertyType, type, format, items,
@@ -59,7 +59,7 @@ static char* ReadAnswer(Atom property, size_t* size) {
     Atom type;
     int format;
     unsigned long items;
-    unsigned char* data = Take(property, &type, &format, &items);
+    unsigned char* data = TakeProperty(property, &type, &format, &items);
     if (!data && type == None) return NULL;
     if (type != incr) {
         char* copy = malloc(items + 1);
@@ -74,7 +74,7 @@ static char* ReadAnswer(Atom property, size_t* size) {
     for (;;) {
         XEvent ev;
         if (!WaitEvent(PropertyNotify, property, &ev)) return free(all), NULL;
-        data = Take(property, &type, &format, &items);
+        data = TakeProperty(property, &type, &format, &items);
         if (items == 0) {
             if (data) XFree(data);
             *size = have;
@@ -118,10 +118,14 @@ static int Read(const char* targetName, int n) {
     return 0;
 }
 
-static int Silent(void) {
-    XSetSelectionOwner(dpy, clipboard, win, CurrentTime);
+static int Take(Atom selection) {
+    XSetSelectionOwner(dpy, selection, win, CurrentTime);
     XSync(dpy, False);
-    if (XGetSelectionOwner(dpy, clipboard) != win) return 1;
+    return XGetSelectionOwner(dpy, selection) == win;
+}
+
+static int Silent(void) {
+    if (!Take(clipboard)) return 1;
     printf("ready\n");
     fflush(stdout);
     for (;;) pause(); /* the requests stay in the queue, unread and unanswered */
@@ -163,9 +167,7 @@ static int Save(const XSelectionRequestEvent* r, const char* prefix) {
 }
 
 static int Manage(const char* prefix) {
-    XSetSelectionOwner(dpy, manager, win, CurrentTime);
-    XSync(dpy, False);
-    if (XGetSelectionOwner(dpy, manager) != win) return 1;
+    if (!Take(manager)) return 1;
     printf("ready\n");
     fflush(stdout);
     for (;;) {

@@ -31,6 +31,7 @@ for tool in Xvfb xclip cmp; do command -v "$tool" >/dev/null || fail "$tool is n
 start_ready() {
     local out=$1
     shift
+    rm -f "$out"  # a "ready" left by the one before must not count
     "$@" >"$out" 2>"$out.err" &
     pids+=($!)
     local tries=$((STEP_TIMEOUT * 10))
@@ -53,7 +54,8 @@ awk 'BEGIN { for (i = 0; i < 60000; i++) printf "%06d שלום עולם, line of
 awk 'BEGIN { printf "{\\rtf1\\ansi "; for (i = 0; i < 70000; i++) printf "\\u1488\\u1489 %06d old\\par\\par\r\n", i; printf "}\r\n" }' >"$work/big.rtf"
 [ "$(stat -c %s "$work/big.txt")" -gt 2000000 ] && [ "$(stat -c %s "$work/big.rtf")" -gt 2000000 ] || fail "fixtures too small"
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: a server that resets whenever its last client leaves refuses the next one meanwhile.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=$((STEP_TIMEOUT * 10))
 until [ -s "$work/display" ]; do tries=$((tries - 1)); [ "$tries" -gt 0 ] || fail "Xvfb did not start"; sleep 0.1; done
