@@ -37,6 +37,13 @@ void ScrollView(PlatformWindow* window, int32_t delta) {
     UpdateScrollBar(window);
 }
 
+// PgUp right after PgDn (or a tap in the lower half) comes back to exactly the line it left.
+void PageView(PlatformWindow* window, int32_t delta, int back) {
+    if (!App.View) return;
+    PageLines(App.View, delta, back, 1);
+    UpdateScrollBar(window);
+}
+
 void OnCreate(PlatformWindow* window) {
     App.MainWindow = window;
     BuildMenuBar();
@@ -70,10 +77,10 @@ intptr_t OnKeyDown(PlatformWindow* window, int vk) {
             if (App.SearchString[0]) DoCommand(window, kCmdSearchAgain);
             return 0;
         case VK_PRIOR:
-            if (view) ScrollView(window, -KeyPageStep(view));
+            if (view) PageView(window, -KeyPageStep(view), 1);
             return 0;
         case VK_NEXT:
-            if (view) ScrollView(window, KeyPageStep(view));
+            if (view) PageView(window, KeyPageStep(view), 0);
             return 0;
         case VK_END:
             if (view) ScrollView(window, view->scrollLimit ? view->scrollLimit : KeyPageStep(view));

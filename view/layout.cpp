@@ -291,6 +291,25 @@ void MakeLinkTable(ArticleView* view, uint16_t linkLines) {
     if (view->links) view->links[0] = LinkEntry{};
 }
 
+// The line units before `line`.
+uint16_t UnitsBefore(const ArticleView* view, const LineRec* line) {
+    uint32_t units = 0;
+    for (const LineRec* l = view->lines; l < line; l++) units += HasBlankLineAfter(l->flags) ? 2 : 1;
+    return uint16_t(units);
+}
+
+// The line whose own bytes hold `offset` (a rule's or an empty line's: its offset), or nullptr.
+// Unlike ScrollToOffset this never takes the line that merely ends where the next one starts, as a
+// word cut at the end of a line does.
+const LineRec* LineHoldingByte(const ArticleView* view, uint16_t offset) {
+    for (const LineRec* line = view->lines; line->flags; line++) {
+        bool holds = line->length ? line->offset <= offset && offset < line->offset + line->length
+                                  : offset == line->offset;
+        if (holds) return line;
+    }
+    return nullptr;
+}
+
 bool RefusedText(const uint8_t* text) {
     return text[0] == 0 || (text[2] == 0 && !IsSpecialStyle(text[0]));
 }
@@ -301,6 +320,7 @@ int LayoutLesson(ArticleView* view, uint8_t* text, int release) {
     if (!view) return kViewMissing;
     view->selStart = view->selEnd = 0;
     view->lineCount = view->scrollLimit = 0;
+    view->pageTrailCount = 0;
     if (!text) {
         if (release) {
             std::free(view->text);
@@ -379,4 +399,36 @@ int ScrollToOffset(ArticleView* view, uint16_t offset) {
         units += HasBlankLineAfter(line->flags) ? 2 : 1;
     }
     return 0;
+}
+
+int32_t TopLineOffset(const ArticleView* view) {
+    if (!view || !view->lines) return -1;
+    uint32_t units = 0;
+    const LineRec* line = view->lines;
+    // A page that starts on a blank line starts, for the reader, with the line below it.
+    for (; line->flags && units < view->firstLine; line++) units += HasBlankLineAfter(line->flags) ? 2 : 1;
+    if (!line->flags) return -1;
+    // Hebrew is stored in visual order: the line's first word in reading order ends its stretch.
+    if (IsHebrewStyle(line->flags) && line->length) return line->offset + line->length - 1;
+    return line->offset;
+}
+
+int RelayoutKeepingPlace(ArticleView* view) {
+    if (!view) return kViewMissing;
+    // Line units change with the layout; the text under the reader's eyes must not.
+    int32_t top = TopLineOffset(view);
+    uint16_t kept = view->firstLine;
+    int rc = LayoutLesson(view, view->text, 0);
+    if (rc != kViewOk) {
+        view->firstLine = kept;
+        return rc;
+    }
+    if (top < 0) return rc;
+    if (const LineRec* line = LineHoldingByte(view, uint16_t(top))) {
+        uint16_t units = UnitsBefore(view, line);
+        view->firstLine = units <= view->scrollLimit ? units : view->scrollLimit;
+    } else {
+        ScrollToOffset(view, uint16_t(top));
+    }
+    return rc;
 }

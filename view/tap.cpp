@@ -55,8 +55,8 @@ int HandleTap(PlatformWindow* window, ArticleView* view, int32_t x, int32_t y, i
     }
     int32_t step = TapPageStep(view);
     // The upper (or left) half pages back toward the start, the other half forward.
-    if (c < origin + size / 2) step = -step;
-    ScrollLines(view, step, redraw, 1);
+    bool back = c < origin + size / 2;
+    PageLines(view, back ? -step : step, back ? 1 : 0, redraw);
     UpdateScrollBar(window);
     return 1;
 }
