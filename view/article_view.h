@@ -49,6 +49,7 @@ struct ArticleView {
     FontDesc font;      // the view's own copy
     StyleFont* fonts;   // head of the font cache, owned
     int32_t x, y, width, height;
+    int32_t textX, textWidth;  // the column the last layout set the lines in, inside x and width
     uint16_t firstLine;
     uint16_t lineCount;
     uint16_t recordCount;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "content/records.h"
 #include "index/navigation.h"
@@ -148,6 +150,89 @@ TEST_F(ReadingTest, AMoveBetweenThePageStepsEndsTheTrail) {
     ASSERT_EQ(View()->pageTrailCount, 1);
     Feed("resize 470 800\n");
     EXPECT_EQ(View()->pageTrailCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Body lines (plain Hebrew text, not the last of their paragraph) and how many bytes they hold.
+std::vector<int> BodyLineLengths(const ArticleView* view) {
+    std::vector<int> lengths;
+    for (const LineRec* line = view->lines; line->flags; line++)
+        if ((line->flags & kStyleValueMask) == (kStylePlain | kStyleHebrew) && line[1].flags &&
+            line[1].offset + line[1].length == line->offset - 1)
+            lengths.push_back(line->length);
+    return lengths;
+}
+
+// Whether every line, its label included, lies inside the column.
+bool LinesInsideColumn(const ArticleView* view) {
+    for (const LineRec* line = view->lines; line->flags; line++) {
+        int32_t from = line->x - ((line->flags & kStyleHebrew) ? 0 : line->labelWidth);
+        int32_t to = line->x + line->width + ((line->flags & kStyleHebrew) ? line->labelWidth : 0);
+        if (from < view->textX || to > view->textX + view->textWidth) return false;
+    }
+    return true;
+}
+
+TEST_F(ReadingTest, WideWindowsSetTheTextInACentredColumn) {
+    int32_t column = 0;
+    for (int32_t width : {480, 1200, 2000}) {
+        StartOn(30, width, 800);
+        const ArticleView* view = View();
+        int32_t left = view->textX - view->x, right = view->x + view->width - (view->textX + view->textWidth);
+        EXPECT_TRUE(LinesInsideColumn(view)) << width;
+        std::vector<int> lengths = BodyLineLengths(view);
+        ASSERT_GT(lengths.size(), 10u);
+        std::sort(lengths.begin(), lengths.end());
+        int median = lengths[lengths.size() / 2];
+        if (width == 480) {
+            EXPECT_EQ(left, 0) << "a handheld width keeps the whole view";
+            EXPECT_EQ(right, 0);
+            EXPECT_EQ(view->textWidth, view->width);
+        } else {
+            if (!column) column = view->textWidth;
+            EXPECT_EQ(view->textWidth, column) << width << ": the column does not grow with the window";
+            EXPECT_GT(left, 300) << width;
+            EXPECT_LE(std::abs(left - right), 1) << width << ": even margins";
+            EXPECT_GE(median, 60) << width << ": about 70 characters a line";
+            EXPECT_LE(median, 80) << width;
+            // Right-aligned Hebrew reaches the column's right edge.
+            int32_t rightmost = 0;
+            for (const LineRec* line = view->lines; line->flags; line++)
+                rightmost = std::max(rightmost, line->x + line->width + line->labelWidth);
+            EXPECT_GE(rightmost, view->textX + view->textWidth - 2) << width;
+        }
+        Feed(("snapshot reading_column_" + std::to_string(width) + ".png\n").c_str());
+        Finish();
+        EXPECT_EQ(Stored(u"MaxTextWidth"), -12345) << "the default is not written";
+    }
+}
+
+TEST_F(ReadingTest, MaxTextWidthChoosesTheColumnAndIsKept) {
+    struct Case {
+        int32_t stored;
+        int32_t column;  // 0: the whole view
+        int32_t written;
+    } cases[] = {{0, 0, 0}, {600, 600, 600}, {2000, 0, 2000}, {-7, -1, -7}};  // what the reader stored stays
+    for (const Case& c : cases) {
+        ResetHeadless(1200, 800);
+        Preset({{u"Lesson", 30}, {u"Flags", kChosen}, {u"MaxTextWidth", uint32_t(c.stored)}});
+        Start();
+        const ArticleView* view = View();
+        if (c.column > 0) {
+            EXPECT_EQ(view->textWidth, c.column) << c.stored;
+            EXPECT_EQ(view->textX - view->x, (view->width - c.column) / 2) << c.stored;
+        } else if (c.column == 0) {
+            EXPECT_EQ(view->textWidth, view->width) << c.stored;
+        } else {
+            EXPECT_LT(view->textWidth, view->width) << c.stored << ": the default column";
+        }
+        EXPECT_TRUE(LinesInsideColumn(view)) << c.stored;
+        Finish();
+        EXPECT_EQ(Stored(u"MaxTextWidth"), c.written) << c.stored;
+    }
 }
 
 }  // namespace
