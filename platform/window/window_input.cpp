@@ -50,6 +50,14 @@ void OnKeyDown(const BackendEvent& ev) {
             return;
         }
     }
+    // Alt with the letter a menu button underlines opens that menu.
+    if ((ev.mods & (kModAlt | kModCtrl)) == kModAlt && ev.vk >= 'A' && ev.vk <= 'Z' && !Layer.capture) {
+        PlatformWindow* bar = FindCommandBar(Layer.active);
+        if (BarMenuButtonForLetter(bar, char16_t(ev.vk)) >= 0) {
+            PostInput(bar, kMsgBarOpenMenu, uintptr_t(ev.vk), 0, Layer.pointer.x, Layer.pointer.y);
+            return;
+        }
+    }
     intptr_t flags = 1 | (ev.repeat ? (intptr_t(1) << 30) : 0);
     PostInput(target, WM_KEYDOWN, uintptr_t(ev.vk), flags, Layer.pointer.x, Layer.pointer.y);
 }

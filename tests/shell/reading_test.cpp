@@ -236,3 +236,59 @@ TEST_F(ReadingTest, MaxTextWidthChoosesTheColumnAndIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of the bar's button i as the display shows them.
+std::vector<Colour> ButtonPixels(int i) {
+    Rect r;
+    EXPECT_EQ(CommandBarButtonRect(App.MenuBar, i, &r), 1);
+    int32_t x = r.left, y = r.top;
+    ClientToScreen(App.MenuBar, &x, &y);
+    std::vector<Colour> out;
+    for (int32_t py = y; py < y + (r.bottom - r.top); py++)
+        for (int32_t px = x; px < x + (r.right - r.left); px++) out.push_back(CanvasPixel(LayerCanvas(), px, py));
+    return out;
+}
+
+// The menu closed with the pointer away from the bar: nothing of the bar stays lit.
+TEST_F(ReadingTest, F10ThenEscapeLeavesTheGoButtonPlain) {
+    StartOn(30, 480, 640);
+    Feed("wait 10\n");
+    std::vector<Colour> plain = ButtonPixels(0);
+    const char* scripts[] = {
+        "key F10\nkey Escape\nwait 10\n",
+        "hover 12 12\nkey F10\nhover 300 500\nkey Escape\nhover 310 510\nwait 700\n",
+        "hover 12 12\nkey F10\nhover 300 500\nkey Escape\nwait 700\n",
+    };
+    for (const char* script : scripts) {
+        Feed(script);
+        EXPECT_EQ(OpenMenuWindow(), nullptr);
+        EXPECT_TRUE(ButtonPixels(0) == plain) << script;
+    }
+    Feed("snapshot reading_f10_escape.png\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReadingTest, AltGOpensTheGoMenu) {
+    for (int32_t bottom : {0, 1}) {
+        ResetHeadless(480, 640);
+        Preset({{u"Lesson", 30}, {u"Flags", kChosen}});
+        ASSERT_EQ(StoreValue(kMakerKey, u"MenuBarOnBottom", REG_DWORD, {uint8_t(bottom), 0, 0, 0}), kRegOk);
+        SaveAndReread();
+        Start();
+        ASSERT_EQ(App.MenuBarOnBottom, bottom);
+        // In the menu, N chooses "Next Article".
+        Feed("key alt+G\nchar n\n");
+        EXPECT_EQ(OpenMenuWindow(), nullptr);
+        EXPECT_EQ(App.Lesson, 31) << bottom;
+        Feed("key alt+G\nkey Escape\n");
+        EXPECT_EQ(App.Lesson, 31) << bottom;
+        Finish();
+    }
+}
+
+}  // namespace
