@@ -65,6 +65,9 @@ struct ArticleView {
     uint16_t pageTrail[kPageTrailSize];
     uint16_t pageTrailCount;
     uint16_t pageTrailTop;
+    // 1 + the index of the first line record of the link that has the keyboard focus; 0: none.
+    // Emptied by every layout.
+    uint16_t focusLink;
 };
 
 constexpr uint16_t kViewShowBackLink = 0x1;
@@ -75,6 +78,7 @@ constexpr Colour kColourBlack = Rgb(0, 0, 0);
 constexpr Colour kColourNavy = Rgb(0, 0, 128);
 constexpr Colour kColourBlue = Rgb(0, 0, 255);
 constexpr Colour kColourYellow = Rgb(255, 255, 0);
+constexpr Colour kColourFocus = Rgb(0, 96, 208);  // the frame around the link with the keyboard focus
 
 // Result codes of the view's operations.
 constexpr int kViewOk = 0;
@@ -169,6 +173,20 @@ int DrawHighlight(ArticleView* view);
 // Draws the part of the run of `length` bytes at text offset `start` that lies in the selection,
 // the run's first character being drawn at (x, y).
 void HighlightRun(ArticleView* view, uint16_t start, uint16_t length, int32_t x, int32_t y);
+
+// ---- The keyboard's focus on the links (link_focus.cpp) ----
+// A link is the run of link lines that one box is drawn around. The hidden back link is none.
+
+// Moves the focus to the next link (direction > 0) or the previous one (direction < 0) among those
+// on the page, from the focused one when it is on the page; past the page's links, to the next (or
+// previous) link of the lesson, whose first line becomes the top line (as far as scrollLimit allows).
+// Without a focus on the page it starts at the page's first (or last) link. Returns 1 when the focus
+// moved (the caller redraws), 0 when there was no link that way (nothing changes); -1 without a view.
+int MoveLinkFocus(ArticleView* view, int direction);
+// The link id of the focused link when the last draw showed it, else 0.
+int FocusedLinkId(const ArticleView* view);
+// 1 when the lesson shows a back link (the view shows it and it has a back-link line), else 0.
+int ShowsBackLink(const ArticleView* view);
 
 // ---- Scrolling and hit testing (scroll.cpp) ----
 

@@ -341,6 +341,7 @@ int LayoutLesson(ArticleView* view, uint8_t* text, int release) {
     view->selStart = view->selEnd = 0;
     view->lineCount = view->scrollLimit = 0;
     view->pageTrailCount = 0;
+    view->focusLink = 0;
     if (!text) {
         if (release) {
             std::free(view->text);

@@ -292,3 +292,108 @@ TEST_F(ReadingTest, AltGOpensTheGoMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first line records of the links the last draw showed, top to bottom.
+std::vector<int> PageLinkStarts(const ArticleView* view) {
+    std::vector<int> starts;
+    for (const LinkEntry* e = view->links; e && e->line; e++) {
+        const LineRec* line = e->line;
+        while (line > view->lines && line[-1].linkId == line->linkId) line--;
+        int start = int(line - view->lines);
+        if (starts.empty() || starts.back() != start) starts.push_back(start);
+    }
+    return starts;
+}
+
+// The first line record of the next link after the one starting at `start`, or -1.
+int NextLinkAfter(const ArticleView* view, int start) {
+    int k = start;
+    while (view->lines[k].flags && view->lines[k].linkId == view->lines[start].linkId) k++;
+    for (; view->lines[k].flags; k++)
+        if (view->lines[k].linkId && view->lines[k].linkId != kBackLinkId) return k;
+    return -1;
+}
+
+// Pixels of the focus frame's colour on the view.
+int FocusPixels() {
+    const ArticleView* view = App.View;
+    int n = 0;
+    for (int32_t y = view->y; y < view->y + view->height; y++)
+        for (int32_t x = view->x; x < view->x + view->width; x++)
+            if (CanvasPixel(LayerCanvas(), x, y) == kColourFocus) n++;
+    return n;
+}
+
+TEST_F(ReadingTest, TabMovesAFocusFrameThroughThePagesLinksThenOnward) {
+    StartOn(3, 480, 640);
+    const std::vector<int> starts = PageLinkStarts(View());
+    ASSERT_GE(starts.size(), 2u) << "lesson 3 shows links on its first page";
+    EXPECT_EQ(FocusPixels(), 0) << "no frame before Tab";
+    for (int start : starts) {
+        Feed("key Tab\n");
+        EXPECT_EQ(View()->focusLink, start + 1);
+        EXPECT_EQ(FocusedLinkId(View()), View()->lines[start].linkId);
+        EXPECT_EQ(FirstLine(), 0) << "links on the page need no scrolling";
+        EXPECT_GT(FocusPixels(), 40) << "a clearly drawn frame";
+    }
+    Feed("snapshot reading_link_focus.png\n");
+    // Past the page's last link, the next one comes onto the page.
+    int next = NextLinkAfter(View(), starts.back());
+    ASSERT_GE(next, 0);
+    Feed("key Tab\n");
+    EXPECT_GT(FirstLine(), 0);
+    EXPECT_EQ(View()->focusLink, next + 1);
+    EXPECT_EQ(FocusedLinkId(View()), View()->lines[next].linkId) << "the frame is on the page";
+    // Shift+Tab goes back to the link before it, above the page now.
+    Feed("key shift+Tab\n");
+    EXPECT_EQ(View()->focusLink, starts.back() + 1);
+    EXPECT_EQ(FocusedLinkId(View()), View()->lines[starts.back()].linkId);
+    EXPECT_GT(FocusPixels(), 40);
+
+    // Enter follows it; Backspace comes back to the place left.
+    uint16_t left = FirstLine();
+    uint16_t target = View()->lines[starts.back()].linkId;
+    Feed("key Enter\n");
+    EXPECT_EQ(App.Lesson, target);
+    EXPECT_EQ(App.PreviousLesson, 3);
+    EXPECT_EQ(FocusPixels(), 0) << "a new lesson starts without a focus";
+    Feed("key Backspace\n");
+    EXPECT_EQ(App.Lesson, 3);
+    EXPECT_EQ(FirstLine(), left);
+    // Without a back link Backspace and Alt+Left do nothing; Left alone is still the lesson before.
+    Feed("key Backspace\nkey alt+Left\n");
+    EXPECT_EQ(App.Lesson, 3);
+    EXPECT_EQ(FirstLine(), left);
+    Feed("key Left\n");
+    EXPECT_EQ(App.Lesson, 2);
+}
+
+TEST_F(ReadingTest, TabFindsTheNextLinkBelowAPageWithoutOne) {
+    StartOn(30, 480, 640);
+    ASSERT_TRUE(PageLinkStarts(View()).empty());
+    Feed("key shift+Tab\n");
+    EXPECT_EQ(FirstLine(), 0) << "no link above the first page";
+    EXPECT_EQ(View()->focusLink, 0);
+    Feed("key Tab\n");
+    ASSERT_EQ(FocusedLinkId(View()), 31) << "the lesson's first link, brought onto the page";
+    uint16_t at = FirstLine();
+    EXPECT_GT(at, 0);
+    // Enter with a focused link follows it even with a search string stored.
+    App.SearchString[0] = 'a';
+    App.SearchString[1] = 0;
+    Feed("key Enter\n");
+    EXPECT_EQ(App.Lesson, 31);
+    EXPECT_EQ(FocusedLinkId(View()), 0);
+    Feed("key alt+Left\n");
+    EXPECT_EQ(App.Lesson, 30);
+    EXPECT_EQ(FirstLine(), at);
+    // Taps keep their way: a tap on a link follows it whatever has the focus.
+    Feed("key Tab\nkey Tab\n");
+    ASSERT_EQ(FocusedLinkId(View()), 32);
+    Feed(TapOnLink(33).c_str());
+    EXPECT_EQ(App.Lesson, 33);
+}
+
+}  // namespace
