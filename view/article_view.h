@@ -179,7 +179,8 @@ void HighlightRun(ArticleView* view, uint16_t start, uint16_t length, int32_t x,
 
 // Moves the focus to the next link (direction > 0) or the previous one (direction < 0) among those
 // on the page, from the focused one when it is on the page; past the page's links, to the next (or
-// previous) link of the lesson, whose first line becomes the top line (as far as scrollLimit allows).
+// previous) link of the lesson, brought to the top of the page with one line unit above it (as far
+// as scrollLimit allows).
 // Without a focus on the page it starts at the page's first (or last) link. Returns 1 when the focus
 // moved (the caller redraws), 0 when there was no link that way (nothing changes); -1 without a view.
 int MoveLinkFocus(ArticleView* view, int direction);

@@ -82,7 +82,9 @@ int MoveLinkFocus(ArticleView* view, int direction) {
     if (target == kNone) return 0;
     view->focusLink = uint16_t(target + 1);
     if (!OnPage(view, target)) {
+        // One unit above the link, so that its box and frame show whole below the page's top.
         uint16_t units = UnitsBefore(view, target);
+        if (units > 0) units--;
         view->firstLine = units <= view->scrollLimit ? units : view->scrollLimit;
     }
     return 1;

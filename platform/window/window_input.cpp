@@ -55,6 +55,7 @@ void OnKeyDown(const BackendEvent& ev) {
         PlatformWindow* bar = FindCommandBar(Layer.active);
         if (BarMenuButtonForLetter(bar, char16_t(ev.vk)) >= 0) {
             PostInput(bar, kMsgBarOpenMenu, uintptr_t(ev.vk), 0, Layer.pointer.x, Layer.pointer.y);
+            Layer.menuLetter = char16_t(ev.vk);
             return;
         }
     }
@@ -66,6 +67,9 @@ void OnText(const BackendEvent& ev) {
     PlatformWindow* target = KeyTarget();
     if (!target || ev.ch == 0) return;
     char32_t c = ev.ch;
+    char32_t letter = Layer.menuLetter;
+    Layer.menuLetter = 0;
+    if (letter && (c == letter || c == letter + 32)) return;
     if (c >= 0x10000 && c <= 0x10FFFF) {
         c -= 0x10000;
         PostInput(target, WM_CHAR, 0xD800 + (c >> 10), 1, Layer.pointer.x, Layer.pointer.y);
@@ -237,6 +241,7 @@ void HandleBackendEvent(const BackendEvent& ev) {
     switch (ev.type) {
         case kEventKeyDown:
             Layer.inputMods = ev.mods;
+            Layer.menuLetter = 0;
             OnKeyDown(ev);
             break;
         case kEventKeyUp:

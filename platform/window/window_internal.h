@@ -103,6 +103,9 @@ struct LayerState {
     int displayFocused;
     uint32_t mods;       // modifiers of the message last taken from the queue (GetKeyState)
     uint32_t inputMods;  // modifiers of the latest input event (stamped on posted messages)
+    // The letter of the Alt+letter that opened a bar's menu: the text input may type it as well, and
+    // it is not for the menu. Forgotten at the next key.
+    char16_t menuLetter;
     std::vector<TimerRec> timers;
     std::vector<KeptDc> dcs;
     PointerState pointer;

@@ -212,7 +212,8 @@ TEST_F(BarTest, AltWithTheMenuButtonsLetterOpensItsMenu) {
         Build(main, bottom);
         HeadlessRun();
         gLog.clear();
-        Run("key alt+G\nkey Enter\nkey alt+g\nkey Down\nkey Enter\nkey alt+X\nkey ctrl+alt+G\n");
+        // A display's text input may type the letter too ("Search A&gain" would take it).
+        Run("key alt+G\nchar g\nkey Enter\nkey alt+g\nkey Down\nkey Enter\nkey alt+X\nkey ctrl+alt+G\n");
         EXPECT_EQ(OpenMenuWindow(), nullptr);
         EXPECT_EQ(Commands(main), (std::vector<uintptr_t>{40004, 129})) << bottom;
         std::vector<uintptr_t> keys;
