@@ -27,7 +27,7 @@ fail() {
     exit 1
 }
 
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool xwd; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (make deps)"
 done
 [ -x "$READER" ] || fail "no reader at $READER (build it first)"
@@ -63,14 +63,14 @@ shot() {
     local previous="" now
     for _ in 1 2 3 4 5 6 7 8 9 10; do
         sleep 0.15
-        import -window "$wid" "$1"
+        xwd -silent -id "$wid" >"$1"
         now=$(md5sum <"$1")
         [ "$now" = "$previous" ] && return 0
         previous=$now
     done
 }
 
-same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = 0 ]; }
+same() { cmp -s "$1" "$2"; }
 
 lower_y=$((HEIGHT * 3 / 4))
 upper_y=$((HEIGHT / 3))
@@ -79,19 +79,19 @@ xdotool key Home
 for start in 0 5 11 17 29 41; do
     xdotool key Home
     for _ in $(seq "$start"); do xdotool key Down; done
-    shot "$work/before.png"
+    shot "$work/before.xwd"
     xdotool key Next
-    shot "$work/forward.png"
-    same "$work/before.png" "$work/forward.png" && fail "PgDn from line $start did not move"
+    shot "$work/forward.xwd"
+    same "$work/before.xwd" "$work/forward.xwd" && fail "PgDn from line $start did not move"
     xdotool key Prior
-    shot "$work/back.png"
-    same "$work/before.png" "$work/back.png" || fail "PgDn then PgUp from line $start did not come back"
+    shot "$work/back.xwd"
+    same "$work/before.xwd" "$work/back.xwd" || fail "PgDn then PgUp from line $start did not come back"
     # Clicks at the window's left edge, where no link box reaches.
     xdotool mousemove --window "$wid" 4 "$lower_y" click 1
-    shot "$work/forward.png"
+    shot "$work/forward.xwd"
     xdotool mousemove --window "$wid" 4 "$upper_y" click 1
-    shot "$work/back.png"
-    same "$work/before.png" "$work/back.png" || fail "a click below then above from line $start did not come back"
+    shot "$work/back.xwd"
+    same "$work/before.xwd" "$work/back.xwd" || fail "a click below then above from line $start did not come back"
     checked=$((checked + 1))
 done
 
