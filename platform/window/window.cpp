@@ -250,6 +250,7 @@ int StartWindowLayer(const Backend* backend) {
     Layer.displayFocused = 1;
     Layer.mods = 0;
     Layer.inputMods = 0;
+    Layer.menuLetter = 0;
     Layer.pointer = PointerState{};
     Layer.fullScreen = 0;
     Layer.textInput = 0;
