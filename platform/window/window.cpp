@@ -415,6 +415,15 @@ PlatformWindow* GetDlgItem(const PlatformWindow* parent, int32_t id) {
     return nullptr;
 }
 
+PlatformWindow* GetWindow(const PlatformWindow* window, uint32_t relation) {
+    if (!Alive(window)) return nullptr;
+    if (relation == GW_CHILD) return window->children.empty() ? nullptr : window->children.front();
+    if (relation != GW_HWNDNEXT || !window->parent) return nullptr;
+    const std::vector<PlatformWindow*>& siblings = window->parent->children;
+    auto at = std::find(siblings.begin(), siblings.end(), window);
+    return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
+}
+
 int32_t GetWindowId(const PlatformWindow* window) {
     return Alive(window) ? window->id : 0;
 }
