@@ -30,11 +30,11 @@ void LoadBookmarks() {
     // The program always writes whole words ending with 0, but the file may say otherwise: keep
     // the whole words and add a 0 word after them, so no walk can run past the end.
     uint32_t words = size / 2;
-    uint16_t* list = static_cast<uint16_t*>(ReallocMemory(bytes, (size_t(words) + 1) * 2));
-    if (!list) {
-        std::free(bytes);
-        return;
-    }
+    // A list that cannot be held must end the run rather than be saved back as empty: CheckedAlloc.
+    uint16_t* list = static_cast<uint16_t*>(CheckedAlloc((size_t(words) + 1) * 2));
+    if (list) std::memcpy(list, bytes, size_t(words) * 2);
+    std::free(bytes);
+    if (!list) return;
     list[words] = 0;
     uint32_t count = 0;
     while (list[count]) count++;
