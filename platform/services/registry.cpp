@@ -699,8 +699,10 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
 // Keeps the file about to be replaced beside it under a name no earlier copy has, and notes that
 // name in keptDamaged.
 int KeepDamagedFile(const std::string& path) {
+    // No file there, or something that is not one (a folder): nothing of the reader's to keep.
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+    if (!S_ISREG(st.st_mode)) return 0;
     LocalDateTime now;
     GetLocalDateTime(&now);
     char stamp[64];
