@@ -79,7 +79,11 @@ TEST_F(KillSaveTest, ASaveKilledAtAnyInstantLeavesTheOldOrTheNewSettings) {
             SaveForever(pipeFds[1]);
         }
         close(pipeFds[1]);
-        // Up to a few saves' time, so that the kill falls anywhere in one.
+        // Once the child has saved, up to a few saves' time, so that the kill falls anywhere in one
+        // (however slowly the child runs, under Valgrind too).
+        int32_t first;
+        ASSERT_EQ(read(pipeFds[0], &first, sizeof first), ssize_t(sizeof first)) << "the child did not save";
+        finished = first;
         struct timespec pause = {0, long(rng() % 8000) * 1000};
         nanosleep(&pause, nullptr);
         ::kill(child, SIGKILL);
@@ -91,7 +95,6 @@ TEST_F(KillSaveTest, ASaveKilledAtAnyInstantLeavesTheOldOrTheNewSettings) {
         close(pipeFds[0]);
 
         std::string text = ReadWholeFile(file);
-        if (text.empty() && finished == 0) continue;  // killed before its first save
         ASSERT_EQ(RegLoadStoreFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0)
             << "kill " << kill << ": the file does not parse:\n"
             << text;
@@ -111,7 +114,7 @@ TEST_F(KillSaveTest, ASaveKilledAtAnyInstantLeavesTheOldOrTheNewSettings) {
         RegReloadStore();
         if (HasFailure()) break;
     }
-    EXPECT_GT(finished, kKills) << "the children saved";
+    EXPECT_GE(finished, kKills) << "the children saved";
     std::printf("kill -9: %d kills, %d generations saved, %d files caught with the generation being written\n",
                 kKills, finished, killedMidWrite);
 
