@@ -10,6 +10,7 @@ PACKAGES=(
     libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libfribidi-dev
     culmus fonts-dejavu-core fontconfig
     xvfb xdotool xclip x11-utils x11-apps xauth xterm
+    valgrind
     hspell
     desktop-file-utils appstream man-db groff-base
 )
