@@ -20,6 +20,8 @@ const DialogTemplate kIndexDialogTemplate = {
     WS_EX_CAPTIONOKBTN, 0, 0, 160, 160, 8, u"Choose Section", u"System", 0, nullptr,
 };
 
+IndexDialogObserver Observer = nullptr;
+
 uint16_t LowWord(uintptr_t v) {
     return uint16_t(v & 0xFFFF);
 }
@@ -38,6 +40,7 @@ void OnInitDialog(PlatformWindow* dialog, IndexDialogState* state) {
     GetClientRect(dialog, &state->eraseRect);
     CreateIndexList(state);
     InitFullScreenDialog(dialog, kIndexDialogShellFlags);
+    if (Observer) Observer(state);
 }
 
 void OnSize(IndexDialogState* state, intptr_t lParam) {
@@ -209,6 +212,10 @@ uint16_t ShowIndexDialog(PlatformWindow* owner, uint16_t lesson, const FontDesc*
     state.font = font;
     DialogBoxIndirectParam(&kIndexDialogTemplate, owner, IndexDialogProc, intptr_t(&state));
     return state.chosenLesson;
+}
+
+void SetIndexDialogObserver(IndexDialogObserver observer) {
+    Observer = observer;
 }
 
 void ChooseFromIndex(PlatformWindow* window) {

@@ -34,6 +34,11 @@ void UpdateIndexScrollBar(IndexDialogState* state);
 // Builds the list at WM_INITDIALOG: the index with the Bookmarks section in front, laid out for the
 // erase rectangle, with the chosen lesson's section open. Does not draw.
 void CreateIndexList(IndexDialogState* state);
+// Called with the dialog's state at the end of WM_INITDIALOG, once the list is laid out for the
+// dialog's final size (nullptr: nobody). For scripted runs and tests, which queue their taps from
+// where the entries are.
+using IndexDialogObserver = void (*)(const IndexDialogState* state);
+void SetIndexDialogObserver(IndexDialogObserver observer);
 // Commands 107 and 119 of the main window: the index dialog, then GoToLesson to the lesson chosen
 // when it is neither 0 nor the current lesson.
 void ChooseFromIndex(PlatformWindow* window);
