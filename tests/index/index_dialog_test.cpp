@@ -81,6 +81,15 @@ bool DialogsWork() {
     return true;
 }
 
+// A tap on the box of the entry in row `row` of the page (rows of the first line's height).
+std::string TapOnRow(const IndexDialogState* state, int32_t row) {
+    const IndexView* v = state->list;
+    int32_t h = v->lines[0].height;
+    int32_t x = v->left + v->width - 4, y = v->top + row * h + h / 2;
+    ClientToScreen(state->dialog, &x, &y);
+    return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
 class IndexDialogTest : public ProgramTest {
 protected:
     void SetUp() override {
@@ -189,9 +198,11 @@ TEST_F(IndexDialogTest, AHeadingOpensInPlaceAndItsLessonsCanBeChosen) {
     EXPECT_EQ(opened.scrollLimit, 0) << "all of it fits";
     EXPECT_EQ(App.Lesson, 50);
 
-    // Closing it again hides them: the same tap then falls below the lines and nothing happens.
+    // Now 50 and 51 show under the closed heading. A tap opens it, a second closes it and hides them
+    // all: a tap where lesson 41 was (and 51 still would be, had nothing closed) falls below the lines.
     next = [](const IndexDialogState* s) {
-        return TapOnEntry(s, 0xBFD7) + TapInOpenedSection(s, 53) + "key Escape\n";
+        std::string heading = TapOnEntry(s, 0xBFD7);
+        return heading + heading + TapInOpenedSection(s, 41) + "key Escape\n";
     };
     Feed("key ctrl+D\n");
     EXPECT_EQ(App.Lesson, 50);
@@ -224,6 +235,41 @@ TEST_F(IndexDialogTest, ABookmarkedLessonIsListedUnderBookmarksAndOpensFromThere
     EXPECT_EQ(opened.visibleIds[2], 0x4001) << "then the book's index";
     EXPECT_EQ(App.Lesson, 12);
     EXPECT_TRUE(Marked(kCmdBookmark));
+}
+
+// Up and Down move one line, and so do Page Up and Page Down; the wheel moves three lines a step.
+// Where the list stands shows in which lesson a tap on the top row opens.
+TEST_F(IndexDialogTest, KeysAndTheWheelScrollTheList) {
+    StartReader();
+    if (IsSkipped()) return;
+    GoToLesson(App.MainWindow, 20, 0, 0);
+    next = [](const IndexDialogState* s) { return "key Down\nkey Down\nkey PageDown\nkey Up\n" + TapOnRow(s, 0); };
+    Feed("key ctrl+D\n");
+    EXPECT_EQ(App.Lesson, 3);
+    next = [](const IndexDialogState* s) {
+        Rect r;
+        GetWindowRect(s->dialog, &r);
+        std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+        return "wheel " + at + " -2\nkey PageUp\n" + TapOnRow(s, 0);
+    };
+    Feed("key ctrl+D\n");
+    EXPECT_EQ(App.Lesson, 6) << "six lines down, one up";
+}
+
+// The bar's Choose Article button opens the dialog as Ctrl+D does.
+TEST_F(IndexDialogTest, TheBarsButtonOpensIt) {
+    StartReader();
+    if (IsSkipped()) return;
+    ASSERT_NE(App.MenuBar, nullptr);
+    int last = CommandBarButtonCount(App.MenuBar) - 1;
+    Rect r;
+    ASSERT_EQ(CommandBarButtonRect(App.MenuBar, last, &r), 1);
+    int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    ClientToScreen(App.MenuBar, &x, &y);
+    next = [](const IndexDialogState* s) { return TapOnEntry(s, 0x4000 | 9); };
+    Feed(Tap(x, y).c_str());
+    EXPECT_EQ(opened.count, 1);
+    EXPECT_EQ(App.Lesson, 9);
 }
 
 }  // namespace
