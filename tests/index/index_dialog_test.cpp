@@ -167,7 +167,8 @@ TEST_F(IndexDialogTest, TappingTheCurrentLessonClosesTheDialogAndStaysPut) {
 
 // Where a tap on lesson `lesson` of the closed section of 40..53 falls once the section is open:
 // its lessons show right below the heading. The whole list fits on the page.
-std::string TapInOpenedSection(const IndexDialogState* state, uint16_t lesson) {
+// dx moves the tap sideways: a tap on the box of a dialog that has become dx pixels wider.
+std::string TapInOpenedSection(const IndexDialogState* state, uint16_t lesson, int32_t dx = 0) {
     const IndexView* v = state->list;
     int32_t y = v->top;
     for (uint32_t i = 0; v->lines[i].style; i++) {
@@ -176,7 +177,7 @@ std::string TapInOpenedSection(const IndexDialogState* state, uint16_t lesson) {
         bool shown = (line.style & kIndexStyleVisible) || ((line.id & 0x4000) && n >= 40 && n <= 53);
         if (!shown) continue;
         if (line.id == (0x4000 | lesson)) {
-            int32_t x = line.x + line.extent / 2, ty = y + line.height / 2;
+            int32_t x = dx ? line.x + line.extent + 8 + dx : line.x + line.extent / 2, ty = y + line.height / 2;
             ClientToScreen(state->dialog, &x, &ty);
             return "tap " + std::to_string(x) + " " + std::to_string(ty) + "\n";
         }
@@ -206,6 +207,19 @@ TEST_F(IndexDialogTest, AHeadingOpensInPlaceAndItsLessonsCanBeChosen) {
     };
     Feed("key ctrl+D\n");
     EXPECT_EQ(App.Lesson, 50);
+}
+
+// A change of size lays the list out again and keeps the section the user opened.
+TEST_F(IndexDialogTest, AResizeKeepsTheSectionsTheUserOpened) {
+    Preset({{u"FontSize", 8}});
+    StartReader();
+    if (IsSkipped()) return;
+    next = [](const IndexDialogState* s) {
+        return TapOnEntry(s, 0xBFD7) + "resize 400 640\n" + TapInOpenedSection(s, 41, -80);
+    };
+    Feed("key ctrl+D\n");
+    EXPECT_EQ(App.Lesson, 41);
+    EXPECT_EQ(View()->width + GetSystemMetrics(SM_CXVSCROLL), 400) << "the main window followed";
 }
 
 // The dialog opens with the current lesson's section showing that lesson and the one after it.
