@@ -48,6 +48,7 @@ void DestroyIndexView(IndexView* view, int release) {
 
 int ResizeIndexView(IndexView* view, int32_t width, int32_t height) {
     if (!view) return kViewMissing;
+    if (width <= 0 || height <= 0) return kViewBadSize;
     view->width = width;
     view->height = height;
     return LayoutIndex(view, IndexList{view->data, view->dataLength}, 0);

@@ -66,7 +66,8 @@ IndexView* CreateIndexView(DeviceContext* dc, const Rect* rect, const FontDesc& 
 // data it held before is freed.
 int LayoutIndex(IndexView* view, IndexList data, int release);
 // New width and height (left and top stay), then the layout of the held data again, which brings
-// back the records' stored visible and open bits. Returns as LayoutIndex.
+// back the records' stored visible and open bits. Returns as LayoutIndex, or -5 for a size not above
+// 0 (nothing changes: a collapsed window keeps its list).
 int ResizeIndexView(IndexView* view, int32_t width, int32_t height);
 // Frees the data, the lines and the fonts; the view itself too when `release` is not 0.
 void DestroyIndexView(IndexView* view, int release);

@@ -104,6 +104,8 @@ TEST_F(IndexViewTest, RefusesBadDataAndKeepsWhatItHeld) {
     EXPECT_EQ(LayoutIndex(s.view, IndexList{}, 0), kIndexNoData);
     EXPECT_EQ(s.view->data, held);
     EXPECT_EQ(LayoutIndex(nullptr, IndexList{}, 0), kViewMissing);
+    EXPECT_EQ(ResizeIndexView(s.view, 0, 100), kViewBadSize);
+    EXPECT_EQ(s.view->lineCount, 1) << "a collapsed window keeps its list";
     // A later record with no text makes no line.
     IndexBuilder later;
     later.Leaf(1, kPlainVisible, 1, "ab");
