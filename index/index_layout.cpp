@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint16_t kIndexLineGrowth = 128;
+constexpr uint8_t kIndexStyleKeeper = 0x20;
 // Line offsets are 16-bit: a list must lie within the first 64 KB.
 constexpr uint32_t kLargestIndexData = 0xFFFF;
 
@@ -92,7 +93,9 @@ void StoreLine(IndexLayout* st, const IndexRecord& r, uint32_t used, int32_t cou
     line.extent = uint16_t(extent);
     line.height = uint16_t(st->lineHeight);
     line.id = r.id;
-    line.style = r.style;
+    // A style of 0 ends the lines; one whose only bits are the visible and open bits would become
+    // 0 when its section closes, so it carries 0x20, which means nothing in an index record.
+    line.style = uint8_t((r.style & 0x3F) ? r.style : r.style | kIndexStyleKeeper);
     if (r.style & kIndexStyleVisible) view->visibleCount++;
 }
 

@@ -135,6 +135,24 @@ TEST_F(IndexSectionsTest, AnEmptySectionHidesNothingAfterIt) {
     EXPECT_EQ(s.view->visibleCount, 3);
 }
 
+// Records whose style byte holds nothing but the visible and open bits stay in the list when a
+// section closes over them or a heading closes.
+TEST_F(IndexSectionsTest, ClosingNeverTurnsALineIntoTheEndOfTheList) {
+    IndexSurface& s = MakeView();
+    IndexBuilder b;
+    b.Heading(1, 0xC0, 1, "aa");
+    b.Leaf(2, 0x80, 2, "bb");
+    b.Heading(3, 0x40, 1, "cc");
+    b.Leaf(4, 0x81, 1, "dd");
+    ASSERT_EQ(s.Layout(b), 0);
+    ToggleSection(s.view, 0);
+    ToggleSection(s.view, 2);
+    EXPECT_EQ(s.view->lineCount, 4);
+    EXPECT_EQ(s.VisibleIds(), (std::vector<uint16_t>{0x8001, 0x4004}));
+    ToggleSection(s.view, 0);
+    EXPECT_EQ(s.VisibleIds(), (std::vector<uint16_t>{0x8001, 0x4002, 0x4004}));
+}
+
 // A heading whose title takes two lines keeps both when it is closed and opened, from either line.
 TEST_F(IndexSectionsTest, ATwoLineHeadingKeepsBothLines) {
     IndexSurface& s = MakeView();
