@@ -2,6 +2,7 @@
 
 #include "export/plain_text.h"
 #include "index/bookmarks.h"
+#include "index/index_dialog.h"
 #include "index/navigation.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
@@ -157,6 +158,10 @@ void OnWindowPosChanged(PlatformWindow* window, intptr_t lParam) {
 
 int DoCommand(PlatformWindow* window, uint16_t command) {
     switch (command) {
+        case kCmdChooseArticle:
+        case kCmdIndex:
+            ChooseFromIndex(window);
+            return 0;
         case kCmdThisWeek:
             GoToLesson(window, 0, 0, 0);
             return 0;

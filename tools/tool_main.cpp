@@ -29,6 +29,10 @@ const Command kCommands[] = {
      "render N -o FILE.png [--size WxH] [--font FACE] [--font-size PX] [--alef 97|224|1488]\n"
      "         [--line K] [--reverse] [--back-link] [--select START:END]\n"
      "                           draw lesson N as the window would show it"},
+    {"index", CmdIndex,
+     "index [--bookmarks N,N,...]\n"
+     "                           the index fully opened, one entry a line: indent by level, lesson\n"
+     "                           number (- for a section), tab, title; bookmarks put their section first"},
     {"icon", CmdIcon, "icon (--size N | --svg) -o FILE  the program icon as a PNG or SVG file"},
     {"export", CmdExport,
      "export N --text|--rtf [--letter-code 97|224|1488] [--reverse] [--append-to FILE]\n"
