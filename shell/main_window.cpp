@@ -4,6 +4,7 @@
 #include "index/bookmarks.h"
 #include "index/navigation.h"
 #include "platform/window/window.h"
+#include "search/search.h"
 #include "shell/app_state.h"
 #include "shell/menubar.h"
 #include "shell/settings_io.h"
@@ -147,6 +148,9 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
             return 0;
         case kCmdPreviousArticle:
             StepLesson(window, -1);
+            return 0;
+        case kCmdSearchAgain:
+            SearchAgain(window);
             return 0;
         case kCmdReverse:
             UpdateReverseCheck(window, 0);
