@@ -164,8 +164,25 @@ uint16_t SearchStartOffset() {
     uint32_t end = uint32_t(top->offset) + top->length;
     bool outside = view->selEnd < top->offset || view->selEnd > end;
     if (outside && view->firstLine < view->scrollLimit) return uint16_t(end - 1);
-    if (view->selStart == top->offset) return uint16_t(next->offset + next->length);
-    return uint16_t(view->selStart - 1);
+    if (view->selStart == top->offset) {
+        // Below the last line there is nothing more in this lesson.
+        if (next == top) return 0xFFFF;
+        return uint16_t(next->offset + next->length);
+    }
+    return StartBelow(view->text, view->selStart);
+}
+
+uint16_t StartBelow(const uint8_t* text, uint16_t hitStart) {
+    ParagraphSpan span;
+    uint32_t next = 0;
+    for (uint32_t off = 0; text && NextParagraphSpan(text, off, &span, &next); off = next) {
+        if (hitStart > span.end) continue;
+        // A hit at its record's first byte leaves nothing below it there: go on at the next
+        // record, not at this one's header bytes (which would search the record again).
+        if (hitStart == span.first) return uint16_t(next);
+        break;
+    }
+    return uint16_t(hitStart - 1);
 }
 
 int SearchBook(uint16_t current, const uint8_t* text, uint16_t start, SearchHit* hit) {

@@ -34,11 +34,16 @@ const uint8_t* WildcardMatch(const uint8_t* first, const uint8_t* pattern, int32
 // *length, or 0 for no hit (no record's bytes start before offset 2).
 uint16_t SearchLesson(const uint8_t* text, uint16_t start, uint16_t* length);
 
-// Where Search Again starts in App.View's lesson: just below the selection, after the line below
-// the top line when the selection starts it, or at the top line's last byte when the reader has
-// scrolled the selection out of the top line. 65535 (nothing in this lesson) when nothing is
-// selected and the view cannot scroll further.
+// Where Search Again starts in App.View's lesson: just below the selection (StartBelow), after the
+// line below the top line when the selection starts the top line, or at the top line's last byte
+// when the reader has scrolled the selection out of the top line. 65535 (nothing in this lesson)
+// when nothing is selected and the view cannot scroll further, or when the selection starts the
+// last line.
 uint16_t SearchStartOffset();
+
+// Where the search goes on in `text` after a hit whose first byte is at hitStart: hitStart - 1, or
+// the next record when the hit starts at its record's first searchable byte.
+uint16_t StartBelow(const uint8_t* text, uint16_t hitStart);
 
 // A hit found by SearchBook. text is the lesson it lies in: App.View's own text when lesson is the
 // current one, else a fresh LoadLesson buffer that the caller takes over.

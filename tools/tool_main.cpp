@@ -29,6 +29,11 @@ const Command kCommands[] = {
      "render N -o FILE.png [--size WxH] [--font FACE] [--font-size PX] [--alef 97|224|1488]\n"
      "         [--line K] [--reverse] [--back-link] [--select START:END]\n"
      "                           draw lesson N as the window would show it"},
+    {"search", CmdSearch,
+     "search PATTERN [--from N [-o FILE.png] [--size WxH]]\n"
+     "                           every hit of PATTERN (reading order; * and ? are wildcards), one a\n"
+     "                           line: lesson, START:END, hit, context; or the hit Search Again\n"
+     "                           reaches from the top of lesson N. Exit status 1 when none"},
     {"icon", CmdIcon, "icon (--size N | --svg) -o FILE  the program icon as a PNG or SVG file"},
     {"export", CmdExport,
      "export N --text|--rtf [--letter-code 97|224|1488] [--reverse] [--append-to FILE]\n"
