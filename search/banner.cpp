@@ -29,7 +29,7 @@ TitleLine LineOf(const uint8_t* lesson, const LessonRecord& r) {
 // The title (first record, StyleFlags 0xCC or 0xDC) and the subtitle (the record after the title,
 // or the first record, with 0xC1 or 0xD1). Returns how many were found; an absent line has count -1.
 int FindTitleLines(const uint8_t* lesson, TitleLine* title, TitleLine* subtitle) {
-    title->count = subtitle->count = -1;
+    *title = *subtitle = TitleLine{-1, 0, 0, nullptr};
     LessonRecord r;
     if (NextLessonRecord(lesson, kUntilEndMarker, 0, &r) != kWalkRecord) return 0;
     int found = 0;

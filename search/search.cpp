@@ -166,7 +166,7 @@ uint16_t SearchStartOffset() {
     if (outside && view->firstLine < view->scrollLimit) return uint16_t(end - 1);
     if (view->selStart == top->offset) {
         // Below the last line there is nothing more in this lesson.
-        if (next == top) return 0xFFFF;
+        if (!next->flags) return 0xFFFF;
         return uint16_t(next->offset + next->length);
     }
     return StartBelow(view->text, view->selStart);
