@@ -8,10 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "calendar/this_week.h"
 #include "content/content.h"
 #include "content/records.h"
 #include "index/navigation.h"
+#include "platform/services/resources.h"
 #include "platform/services/system.h"
 #include "shell/app_state.h"
 #include "shell/menubar.h"
@@ -106,7 +111,121 @@ uint16_t NextLessonAfter(uint16_t i) {
     return i >= kLessonCount ? 1 : uint16_t(i + 1);
 }
 
+// The pattern's tail, the bytes after its last * (all of it without one): they lie at fixed
+// distances from a hit's last byte, and each is a literal or ?.
+struct PatternTail {
+    const uint8_t* pattern;
+    int32_t count;
+    int32_t start;     // index of the tail's first byte
+    int32_t farthest;  // index of its first literal (count - 1 when the last byte is the only one)
+    int32_t near;      // index of the literal before the last byte, nearest to it (else count - 1)
+};
+
+PatternTail TailOf(const uint8_t* pattern, int32_t count) {
+    PatternTail t = {pattern, count, count - 1, count - 1, count - 1};
+    while (t.start > 0 && pattern[t.start - 1] != '*') t.start--;
+    for (int32_t j = count - 1; j >= t.start; j--)
+        if (pattern[j] != '?' || j == count - 1) t.farthest = j;
+    for (int32_t j = count - 2; j > t.farthest && t.near == count - 1; j--)
+        if (pattern[j] != '?') t.near = j;
+    return t;
+}
+
+bool TailMatchesAt(const PatternTail& t, const uint8_t* text, uint32_t pos) {
+    uint32_t span = uint32_t(t.count - 1 - t.start);
+    if (pos < span) return false;
+    for (int32_t q = t.start; q < t.count; q++) {
+        uint8_t p = t.pattern[q];
+        if (p != '?' && text[pos - uint32_t(t.count - 1 - q)] != p) return false;
+    }
+    return true;
+}
+
+// The candidates for a tail hit: positions holding the last byte with the farthest literal at its
+// distance d before it and the nearest literal at its own. Each scanner checks the positions from `pos` on, a block at a time, and
+// returns 1 when the tail matches at one, 0 when none did, leaving *pos where the blocks ended.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline uint32_t CandidatesAvx2(const uint8_t* at, uint32_t d, uint32_t dn,
+                                                               __m256i wantLast, __m256i wantFar,
+                                                               __m256i wantNear) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - d));
+    __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - dn));
+    __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(a, wantLast), _mm256_cmpeq_epi8(b, wantFar));
+    return uint32_t(_mm256_movemask_epi8(_mm256_and_si256(both, _mm256_cmpeq_epi8(c, wantNear))));
+}
+
+__attribute__((target("avx2"))) int ScanTailAvx2(const PatternTail& t, const uint8_t* text, uint32_t length,
+                                                   uint32_t d, uint32_t* pos) {
+    __m256i wantLast = _mm256_set1_epi8(char(t.pattern[t.count - 1]));
+    __m256i wantFar = _mm256_set1_epi8(char(t.pattern[t.farthest]));
+    __m256i wantNear = _mm256_set1_epi8(char(t.pattern[t.near]));
+    uint32_t dn = uint32_t(t.count - 1 - t.near);
+    uint32_t at = *pos;
+    // Two blocks a step: most steps find no candidate and cost one test.
+    for (; at + 64 <= length; at += 64) {
+        uint64_t mask = CandidatesAvx2(text + at, d, dn, wantLast, wantFar, wantNear) |
+                        uint64_t(CandidatesAvx2(text + at + 32, d, dn, wantLast, wantFar, wantNear)) << 32;
+        for (; mask; mask &= mask - 1)
+            if (TailMatchesAt(t, text, at + uint32_t(__builtin_ctzll(mask)))) return 1;
+    }
+    *pos = at;
+    return 0;
+}
+
+int ScanTailSse2(const PatternTail& t, const uint8_t* text, uint32_t length, uint32_t d, uint32_t* pos) {
+    __m128i wantLast = _mm_set1_epi8(char(t.pattern[t.count - 1]));
+    __m128i wantFar = _mm_set1_epi8(char(t.pattern[t.farthest]));
+    __m128i wantNear = _mm_set1_epi8(char(t.pattern[t.near]));
+    uint32_t dn = uint32_t(t.count - 1 - t.near);
+    uint32_t at = *pos;
+    for (; at + 16 <= length; at += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at - d));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at - dn));
+        __m128i both = _mm_and_si128(_mm_cmpeq_epi8(a, wantLast), _mm_cmpeq_epi8(b, wantFar));
+        uint32_t mask = uint32_t(_mm_movemask_epi8(_mm_and_si128(both, _mm_cmpeq_epi8(c, wantNear))));
+        for (; mask; mask &= mask - 1)
+            if (TailMatchesAt(t, text, at + uint32_t(__builtin_ctz(mask)))) return 1;
+    }
+    *pos = at;
+    return 0;
+}
+#endif
+
+// Whether the tail matches anywhere in text[0, length).
+bool TailOccurs(const PatternTail& t, const uint8_t* text, uint32_t length) {
+    uint8_t last = t.pattern[t.count - 1], far = t.pattern[t.farthest];
+    uint32_t d = uint32_t(t.count - 1 - t.farthest);
+    uint32_t pos = d;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 ? ScanTailAvx2(t, text, length, d, &pos) : ScanTailSse2(t, text, length, d, &pos)) return true;
+#endif
+    for (; pos < length; pos++)
+        if (text[pos] == last && text[pos - d] == far && TailMatchesAt(t, text, pos)) return true;
+    return false;
+}
+
+// A lesson loaded with its length, as LoadLesson loads it.
+uint8_t* LoadLessonBytes(uint16_t lesson, uint32_t* length) {
+    uint32_t size = 0;
+    const uint8_t* bytes = FindResourceBytes(RT_RCDATA, uint16_t(lesson + 1000), &size);
+    return bytes ? UnpackDataItem(bytes, size, length, nullptr) : nullptr;
+}
+
 }  // namespace
+
+int LessonMayMatch(const uint8_t* text, uint32_t length) {
+    int32_t count = SearchStringLength();
+    if (!text || count == 0) return 0;
+    const uint8_t* pattern = App.SearchString;
+    PatternTail tail = TailOf(pattern, count);
+    // Every literal before the tail must be somewhere in the lesson too.
+    for (int32_t q = 0; q + 1 < tail.start; q++)
+        if (pattern[q] != '*' && pattern[q] != '?' && !std::memchr(text, pattern[q], length)) return 0;
+    return TailOccurs(tail, text, length) ? 1 : 0;
+}
 
 int NextParagraphSpan(const uint8_t* text, uint32_t offset, ParagraphSpan* span, uint32_t* next) {
     LessonRecord r;
@@ -197,9 +316,10 @@ int SearchBook(uint16_t current, const uint8_t* text, uint16_t start, SearchHit*
     uint16_t i = inBook ? current : kLessonCount;
     for (int step = 0; step < kLessonCount - (inBook ? 1 : 0); step++) {
         i = NextLessonAfter(i);
-        uint8_t* other = LoadLesson(i, nullptr);
+        uint32_t size = 0;
+        uint8_t* other = LoadLessonBytes(i, &size);
         if (!other) continue;
-        if ((at = SearchLesson(other, 0, &length)) != 0) {
+        if (LessonMayMatch(other, size) && (at = SearchLesson(other, 0, &length)) != 0) {
             *hit = SearchHit{i, other, at, length};
             return 1;
         }

@@ -28,6 +28,11 @@ int NextParagraphSpan(const uint8_t* text, uint32_t offset, ParagraphSpan* span,
 const uint8_t* WildcardMatch(const uint8_t* first, const uint8_t* pattern, int32_t count, const uint8_t* last,
                              int32_t* length);
 
+// Whether App.SearchString may have a hit in the first `length` bytes of a lesson: 0 only when it
+// cannot (its part after the last * matches nowhere, or a literal byte before it occurs nowhere),
+// so that SearchLesson need not walk the records. Reads the bytes sixteen at a time.
+int LessonMayMatch(const uint8_t* text, uint32_t length);
+
 // Searches a decompressed lesson for App.SearchString: the record holding offset `start` from
 // `start` down to its third byte, then every later record from its end down to its start; records
 // wholly before `start` are skipped. Returns the offset of the hit's last byte with its length in

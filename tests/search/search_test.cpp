@@ -7,6 +7,8 @@
 
 #include "search/search.h"
 #include "search/search_text.h"
+#include "content/content.h"
+#include "platform/services/resources.h"
 #include "tests/view/view_fixtures.h"
 
 namespace {
@@ -327,6 +329,39 @@ TEST(VisualSearchText, ReadingOrderBecomesVisualOrder) {
     char16_t small[4];
     EXPECT_EQ(VisualSearchText(u"\u05D0\u05D1\u05D2\u05D3\u05D4", 1488, small, 4), 3) << "cut to the capacity";
     EXPECT_EQ(small[3], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The quick test before a lesson's walk may say "no" only where the walk finds nothing: checked on
+// every lesson of the book for words, ? and * patterns, literal wildcards and one-byte patterns.
+TEST(LessonMayMatch, NeverHidesAHitOfTheBook) {
+    ResetViewAppState();
+    // "{jzayb" is the stored, visual form of the word Bereshit.
+    const char* const kPatterns[] = {"{jzayb", "{j?ayb", "{j*b", "j*ayb", "{jzayb{", "e*{jz", "e",  "?e",
+                                     "*ar",    "ar*",    "QQ*e", "e*QQ",  "zzzz",    "a?b?c", "m*?e"};
+    int filtered = 0, found = 0;
+    for (int32_t n = 1; n <= 53; n++) {
+        uint32_t size = 0;
+        const uint8_t* item = FindResourceBytes(RT_RCDATA, uint16_t(1000 + n), &size);
+        uint32_t length = 0;
+        uint8_t* text = item ? UnpackDataItem(item, size, &length, nullptr) : nullptr;
+        ASSERT_NE(text, nullptr) << n;
+        for (const char* p : kPatterns) {
+            SetSearch(p);
+            uint16_t hitLength = 0;
+            bool hit = SearchLesson(text, 0, &hitLength) != 0;
+            bool may = LessonMayMatch(text, length) != 0;
+            EXPECT_TRUE(may || !hit) << "lesson " << n << " pattern " << p;
+            filtered += !may;
+            found += hit;
+        }
+        std::free(text);
+    }
+    EXPECT_GT(filtered, 53) << "the quick test leaves lessons out";
+    EXPECT_GT(found, 53);
 }
 
 }  // namespace
