@@ -48,6 +48,11 @@ int32_t KeepStorable(const char16_t* logical, FriBidiChar* kept) {
 
 }  // namespace
 
+char16_t SearchTextChar(char16_t c, int32_t alef) {
+    c = Storable(c);
+    return IsHebrewLetter(c) ? char16_t(alef + int32_t(c - kFirstHebrewLetter)) : c;
+}
+
 int32_t VisualSearchText(const char16_t* logical, int32_t alef, char16_t* out, int32_t capacity) {
     if (capacity <= 0) return 0;
     out[0] = 0;

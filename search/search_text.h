@@ -13,3 +13,8 @@
 // is white space at either end. Writes at most capacity - 1 characters and a 0 to out; returns
 // how many were written, or -1 when no working memory could be had (out is then empty).
 int32_t VisualSearchText(const char16_t* logical, int32_t alef, char16_t* out, int32_t capacity);
+
+// One typed character as the edit box shows it for letter code `alef`: a Hebrew letter becomes
+// alef + its index, Hebrew punctuation and typographic quotes and dashes their plain forms, white
+// space a space; 0 for what the letter coding cannot hold.
+char16_t SearchTextChar(char16_t c, int32_t alef);
