@@ -25,13 +25,6 @@ namespace {
 
 constexpr int32_t kBufferSize = kSearchTextLimit + 1;
 
-const DialogItemTemplate kSearchItems[] = {
-    {WS_VISIBLE | SS_CENTER, 0, 7, 7, 112, 8, -1, kStaticClass, u"Search", 0},
-    {WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, 0, 7, 21, 112, 43, kSearchEditId,
-     kEditClass, u"", 0},
-    {WS_VISIBLE | SS_BITMAP, 0, 7, 71, 0, 0, -1, kStaticClass, u"", kKeyboardBitmapId},
-};
-
 // What the dialog keeps while it is open.
 struct SearchDialogState {
     PlatformFont* editFont;
@@ -202,20 +195,6 @@ void OnDestroy(PlatformWindow* dialog, SearchDialogState* st) {
 
 }  // namespace
 
-const DialogTemplate SearchDialogTemplate = {
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
-    WS_EX_CAPTIONOKBTN,
-    0,
-    0,
-    126,
-    131,
-    8,
-    u"Orvendal",
-    u"System",
-    uint16_t(sizeof kSearchItems / sizeof kSearchItems[0]),
-    kSearchItems,
-};
-
 int KeyAtPoint(PlatformWindow* dialog, int32_t x, int32_t y) {
     SearchDialogState* st = StateOf(dialog);
     if (!st) return kNoKey;
@@ -280,6 +259,6 @@ intptr_t SearchDialog(PlatformWindow* dialog, uint32_t message, uintptr_t wParam
 
 int RunSearchDialog(PlatformWindow* owner) {
     int hit = 0;
-    intptr_t rc = DialogBoxIndirectParam(&SearchDialogTemplate, owner, SearchDialog, reinterpret_cast<intptr_t>(&hit));
+    intptr_t rc = DialogBoxParam(kSearchDialogId, owner, SearchDialog, reinterpret_cast<intptr_t>(&hit));
     return rc == IDOK && hit ? 1 : 0;
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-struct DialogTemplate;
 struct PlatformWindow;
 
 constexpr uint16_t kSearchDialogId = 115;
@@ -23,9 +22,6 @@ constexpr int32_t kKeyWidth = 17;
 constexpr int32_t kKeyHeight = 25;
 // The stored letter each key 1..27 types (key k: index k - 1).
 extern const char KeyboardTable[28];
-
-// Template 115.
-extern const DialogTemplate SearchDialogTemplate;
 
 // The dialog procedure.
 intptr_t SearchDialog(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
