@@ -107,18 +107,31 @@ void PlacePastedText(PlatformWindow* dialog, SearchDialogState* st, char16_t* te
     SetEditText(dialog, st, result, at);
 }
 
-// The edit box changed: find what was put in and bring it to visual order.
+// The edit box changed: find what was put in and bring it to visual order. What was put in ends
+// at the caret (a letter repeated beside it would make a plain comparison of the texts ambiguous);
+// the text after the caret is what followed before.
 void OnEditChange(PlatformWindow* dialog, SearchDialogState* st) {
     char16_t text[kBufferSize];
     GetDlgItemText(dialog, kSearchEditId, text, kBufferSize);
     if (st->changing) return;
+    uint32_t start = 0, caret = 0;
+    EditSelection(dialog, &start, &caret);
     int32_t oldLength = Length(st->shown), newLength = Length(text);
-    int32_t prefix = 0, suffix = 0;
-    while (prefix < oldLength && prefix < newLength && st->shown[prefix] == text[prefix]) prefix++;
-    while (suffix < oldLength - prefix && suffix < newLength - prefix &&
-           st->shown[oldLength - 1 - suffix] == text[newLength - 1 - suffix])
-        suffix++;
-    int32_t inserted = newLength - prefix - suffix;
+    int32_t after = newLength - int32_t(caret);
+    bool sameTail = after >= 0 && after <= oldLength &&
+                    std::memcmp(text + caret, st->shown + oldLength - after, size_t(after) * sizeof(char16_t)) == 0;
+    int32_t end = int32_t(caret), limit = oldLength - after;
+    if (!sameTail) {  // the caret is elsewhere: take the longest common ends
+        int32_t suffix = 0;
+        while (suffix < oldLength && suffix < newLength &&
+               st->shown[oldLength - 1 - suffix] == text[newLength - 1 - suffix])
+            suffix++;
+        end = newLength - suffix;
+        limit = oldLength - suffix;
+    }
+    int32_t prefix = 0;
+    while (prefix < end && prefix < limit && st->shown[prefix] == text[prefix]) prefix++;
+    int32_t inserted = end - prefix;
     std::memcpy(st->shown, text, sizeof text);
     if (inserted == 1)
         PlaceTypedChar(dialog, st, text, prefix);
@@ -202,7 +215,8 @@ int KeyAtPoint(PlatformWindow* dialog, int32_t x, int32_t y) {
     int32_t py = y - (71 * st->cy) / 8;
     if (px < 0 || py < 0 || py >= kKeyboardHeight || px >= kKeyboardWidth) return kNoKey;
     int32_t row = py / kKeyHeight, column = px / kKeyWidth;
-    if (row < 3) return 9 * row + 9 - column;
+    // Column 9 is the picture's one-pixel right edge: it is no key (not key 9 x row).
+    if (row < 3) return column < 9 ? 9 * row + 9 - column : kNoKey;
     return column >= 2 && column <= 6 ? 0 : kNoKey;
 }
 

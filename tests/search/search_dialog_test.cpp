@@ -97,10 +97,12 @@ TEST_F(SearchDialogTest, TheSpaceBarAndTheDeadCells) {
         int key;
     };
     const Case kCases[] = {
-        {0, 0, 9},          {153, 0, 1},         {16, 24, 9},       {17, 25, 17},      {153, 74, 19},
-        {0, 74, 27},        {34, 75, 0},         {118, 94, 0},      {33, 80, kNoKey},  {119, 80, kNoKey},
-        {10, 80, kNoKey},   {140, 90, kNoKey},   {154, 10, kNoKey}, {10, 95, kNoKey},  {-1, 10, kNoKey},
+        {0, 0, 9},         {152, 0, 1},       {16, 24, 9},       {17, 25, 17},      {152, 74, 19},
+        {0, 74, 27},       {34, 75, 0},       {118, 94, 0},      {33, 80, kNoKey},  {119, 80, kNoKey},
+        {10, 80, kNoKey},  {140, 90, kNoKey}, {154, 10, kNoKey}, {10, 95, kNoKey},  {-1, 10, kNoKey},
         {10, -1, kNoKey},
+        // The picture's last pixel column is its right edge, not a tenth column of keys.
+        {153, 0, kNoKey},  {153, 30, kNoKey}, {153, 74, kNoKey},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(KeyAtPoint(dialog, originX + c.x, originY + c.y), c.key) << c.x << "," << c.y;
@@ -132,10 +134,10 @@ TEST_F(SearchDialogTest, ThePictureLiesWhereTheTapsAreRead) {
 
 TEST_F(SearchDialogTest, ATapReplacesTheSelectionAndTheThirtyFourthCharacterIsRefused) {
     Open();
-    SetText(u"\u05D0\u05D1\u05D2");
+    Type(u"\u05D0\u05D1\u05D2");
     SendMessage(edit, EM_SETSEL, 1, 2);
     TapKey(4);
-    EXPECT_EQ(Text(), u"\u05D0\u05D3\u05D2");
+    EXPECT_EQ(Text(), u"\u05D2\u05D3\u05D0");
     std::u16string full(kSearchTextLimit, u'\u05D0');
     SetText(full);
     SendMessage(edit, EM_SETSEL, 5, 5);
@@ -189,6 +191,7 @@ TEST_F(SearchDialogTest, OkWithAnEmptyBoxEmptiesTheStringAndClosesWithoutSearchi
 
 TEST_F(SearchDialogTest, OkWithNoHitKeepsTheDialogOpenWithAllItsTextSelected) {
     Open();
+    // Text put in from outside counts as pasted: it is shown, and stored, in visual order.
     SetText(u"\u05E9\u05DC\u05D5\u05DD\u05E9\u05DC\u05D5\u05DD");
     SendMessage(edit, EM_SETSEL, 2, 2);
     QueueMessageBoxAnswer(IDOK);
@@ -200,10 +203,10 @@ TEST_F(SearchDialogTest, OkWithNoHitKeepsTheDialogOpenWithAllItsTextSelected) {
     Selection(&start, &end);
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 8u);
-    EXPECT_EQ(Stored(), "zmfozmfo") << "stored even without a hit";
+    EXPECT_EQ(Stored(), "nfmznfmz") << "stored even without a hit";
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(IsWindowVisible(dialog));
-    EXPECT_EQ(Stored(), "zmfozmfo") << "Cancel leaves it";
+    EXPECT_EQ(Stored(), "nfmznfmz") << "Cancel leaves it";
 }
 
 TEST_F(SearchDialogTest, AWordTypedInReadingOrderIsFound) {
