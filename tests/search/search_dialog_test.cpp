@@ -268,3 +268,21 @@ TEST_F(SearchDialogTest, AltF3ATypedWordAndEnterShowTheHitAndF3GoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchDialogTest, CtrlVInTheDialogPastesAWordInReadingOrder) {
+    Start();
+    const char16_t pasted[] = u"\u05D0\u05DE\u05E6\u05D0";
+    ASSERT_NE(OpenClipboard(App.MainWindow), 0);
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, pasted, sizeof pasted);
+    CloseClipboard();
+    Feed("key alt+F3\nkey ctrl+v\nkey Enter\n");
+    EXPECT_EQ(App.Lesson, 2);
+    ASSERT_NE(OpenClipboard(App.MainWindow), 0);
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+}  // namespace
