@@ -12,3 +12,4 @@ int CmdCalendarTable(int argc, char** argv); // tools/cmd_calendar.cpp
 int CmdRender(int argc, char** argv);        // tools/cmd_render.cpp
 int CmdExport(int argc, char** argv);        // tools/cmd_export.cpp
 int CmdIcon(int argc, char** argv);          // tools/cmd_icon.cpp
+int CmdFonts(int argc, char** argv);         // tools/cmd_fonts.cpp
