@@ -103,7 +103,7 @@ constexpr uint32_t WS_DISABLED = 0x08000000;
 constexpr uint32_t WS_BORDER = 0x00800000;
 constexpr uint32_t WS_VSCROLL = 0x00200000;
 constexpr uint32_t WS_TABSTOP = 0x00010000;
-constexpr uint32_t WS_EX_CAPTIONOKBTN = 0x100;     // accepted and ignored
+constexpr uint32_t WS_EX_CAPTIONOKBTN = 0x80000000;  // a dialog: the caption's OK button (IDOK)
 constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;  // a popup that never becomes the active window
 constexpr uint32_t WS_EX_TRANSPARENT = 0x20;       // a popup the pointer passes through (tooltips)
 
