@@ -23,10 +23,12 @@ struct OrvendalRun {
     int taskBarWasVisible;                       // the task bar was visible when the program started
     Accelerator accelerators[kMaxAccelerators];  // from the Go menu's shortcut labels
     int acceleratorCount;
+    int firstFrameOnly;  // ORVENDAL_EXIT_AFTER_FIRST_FRAME=1: end after the first frame, ask nothing
 };
 
 // The whole run: StartOrvendal, the message loop, EndOrvendal. With ORVENDAL_EXIT_AFTER_FIRST_FRAME=1
-// it ends right after the first frame has been presented, writing no settings. Returns the exit
+// it ends right after the first frame has been presented, writing no settings (and a first run does
+// not open the font dialog). Returns the exit
 // code: the quit message's, or 0 when the window could not be made.
 int RunOrvendal(int argc, char** argv, const Backend* backend);
 
@@ -35,8 +37,9 @@ int RunOrvendal(int argc, char** argv, const Backend* backend);
 // made (EndOrvendal still follows).
 int StartOrvendal(OrvendalRun* run, int argc, char** argv, const Backend* backend);
 // Starts the window layer on `backend`, loads the settings, settles the lesson, creates the main
-// window and shows it with `showCommand`, painted. Returns the window, or nullptr when the layer or
-// the window could not be started.
+// window and shows it with `showCommand`, painted; with no face name stored (a first run) it then
+// runs the font dialog and applies its description to the view. Returns the window, or nullptr when
+// the layer or the window could not be started.
 PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int showCommand);
 // Registers the main window's class under `className`.
 void RegisterMainClass(void* instance, const char16_t* className);
