@@ -160,7 +160,9 @@ intptr_t OnFontCommand(PlatformWindow* dialog, uint16_t id, uint16_t code) {
             return 1;
         case kIdFaceList:
         case kIdSizeList:
-            ApplyFontChoice(dialog, kApplyHebrewRule);
+            // A choice, not the focus arriving: the face list gets the focus as the dialog opens,
+            // and that must not apply the Hebrew rule to a stored face before the reader chose.
+            if (code == LBN_SELCHANGE || code == LBN_DBLCLK) ApplyFontChoice(dialog, kApplyHebrewRule);
             return 0;
         case kIdAlef97:
         case kIdAlef224:
