@@ -11,7 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/services/system.h"
 #include "platform/window/window.h"
+#include "shell/app_state.h"
+#include "tests/shell/dialog_fixture.h"
 
 namespace {
 
@@ -90,6 +93,104 @@ TEST_F(OpenerTest, TheHomeAndUpdatePagesGoToTheBrowser) {
     EXPECT_EQ(Opened(1), "https://orvendal.org/\n");
     OpenUpdatePage(nullptr);
     EXPECT_EQ(Opened(2), "https://orvendal.org/\nhttps://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a\n");
+}
+
+TEST(LinkFont, UnderlinedHeavyTenPointsInTahomaWhenTheButtonSaysNothing) {
+    FontSpec none = {};
+    FontSpec link = LinkFontSpec(none, 96);
+    EXPECT_EQ(link.height, -13);
+    EXPECT_EQ(std::u16string(link.faceName), u"Tahoma");
+    EXPECT_EQ(link.weight, 800);
+    EXPECT_EQ(link.underline, 1);
+    EXPECT_EQ(LinkFontSpec(none, 120).height, -16);
+    FontSpec own = {u"David CLM", 15, 400, 0};
+    link = LinkFontSpec(own, 96);
+    EXPECT_EQ(link.height, 15);
+    EXPECT_EQ(std::u16string(link.faceName), u"David CLM");
+    EXPECT_EQ(link.weight, 800);
+    EXPECT_EQ(link.underline, 1);
+}
+
+class AboutDialogTest : public DialogTest {
+protected:
+    PlatformFont* ButtonFont() { return reinterpret_cast<PlatformFont*>(Send(kIdLinkButton, WM_GETFONT)); }
+};
+
+TEST_F(AboutDialogTest, TheLinkButtonGetsItsFontAndFitsItsText) {
+    ASSERT_NE(Open(kAboutDialogTemplate, AboutDialogProc, 0), nullptr);
+    ASSERT_NE(AboutLinkFont, nullptr);
+    EXPECT_EQ(ButtonFont(), AboutLinkFont);
+    FontSpec spec = {};
+    ASSERT_TRUE(GetFontSpec(AboutLinkFont, &spec));
+    EXPECT_EQ(spec.underline, 1);
+    EXPECT_EQ(spec.weight, 800);
+    // The button is as large as its text in that font, and one edge more on each side.
+    char16_t text[128];
+    int length = GetDlgItemText(dialog, kIdLinkButton, text, 128);
+    ASSERT_GT(length, 0);
+    Canvas* canvas = CreateCanvas(1, 1);
+    DeviceContext* dc = CreateDeviceContext(canvas, 0, 0, nullptr);
+    SelectFont(dc, AboutLinkFont);
+    TextSize size;
+    GetTextExtentFit(dc, text, length, 0, nullptr, &size);
+    SelectFont(dc, nullptr);
+    DestroyDeviceContext(dc);
+    DestroyCanvas(canvas);
+    Rect r = Place(kIdLinkButton);
+    EXPECT_EQ(r.right - r.left, size.cx + 2 * GetSystemMetrics(SM_CXEDGE));
+    EXPECT_EQ(r.bottom - r.top, size.cy + 2 * GetSystemMetrics(SM_CYEDGE));
+
+    // Drawn blue on white, focused or not.
+    HeadlessSnapshot("about_dialog.png");  // for a person to look at
+    Rect canvasRect;
+    GetWindowRect(GetDlgItem(dialog, kIdLinkButton), &canvasRect);
+    int blue = 0, other = 0;
+    for (int32_t y = canvasRect.top; y < canvasRect.bottom; y++)
+        for (int32_t x = canvasRect.left; x < canvasRect.right; x++) {
+            Colour c = CanvasPixel(LayerCanvas(), x, y);
+            if (c == Rgb(0, 0, 255))
+                blue++;
+            else if (RedOf(c) != GreenOf(c) || BlueOf(c) != 255)
+                other++;  // neither white, blue nor a blend of the two
+        }
+    EXPECT_GT(blue, 10);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(AboutDialogTest, OkAndCancelEndTheDialogAndDeleteTheLinkFont) {
+    for (int id : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(Open(kAboutDialogTemplate, AboutDialogProc, 0), nullptr);
+        ASSERT_NE(AboutLinkFont, nullptr);
+        SendMessage(dialog, WM_COMMAND, uintptr_t(id), 0);
+        EXPECT_EQ(AboutLinkFont, nullptr);
+        EXPECT_EQ(ButtonFont(), nullptr) << "the button went back to the dialog font before the link font went";
+        EXPECT_FALSE(IsWindowVisible(dialog));
+        PumpMessages();  // a repaint now must not touch the deleted font
+        DestroyWindow(dialog);
+        dialog = nullptr;
+    }
+}
+
+TEST_F(OpenerTest, TheLinkButtonOpensTheHomePageOnlyWhenClicked) {
+    ResetAppState();
+    ResetHeadless(480, 640);
+    ASSERT_EQ(StartWindowLayer(HeadlessBackend()), 0);
+    DialogTemplate* tpl = LoadDialogTemplate(kAboutDialogTemplate);
+    ASSERT_NE(tpl, nullptr);
+    PlatformWindow* dialog = CreateDialogIndirectParam(tpl, nullptr, AboutDialogProc, 0);
+    FreeDialogTemplate(tpl);
+    ASSERT_NE(dialog, nullptr);
+    PlatformWindow* link = GetDlgItem(dialog, kIdLinkButton);
+    SendMessage(dialog, WM_COMMAND, uintptr_t(kIdLinkButton) | (uintptr_t(BN_SETFOCUS) << 16), intptr_t(link));
+    SendDlgItemMessage(dialog, kIdLinkButton, BM_CLICK, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(Opened(1), "https://orvendal.org/\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Opened(1), "https://orvendal.org/\n") << "the focus notification opened nothing";
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    DestroyWindow(dialog);
+    StopWindowLayer();
 }
 
 }  // namespace
