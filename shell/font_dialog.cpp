@@ -177,6 +177,22 @@ intptr_t OnFontCommand(PlatformWindow* dialog, uint16_t id, uint16_t code) {
     }
 }
 
+// The radio buttons' rows are 10 pixels high on the handheld's small font; a taller dialog font
+// needs its cell height and a little room around the button's mark, and 17 pixels stand between
+// the rows.
+int32_t RadioHeight(PlatformWindow* dialog) {
+    constexpr int32_t kLeast = 10, kMost = 17;
+    DeviceContext* dc = GetDC(dialog);
+    if (!dc) return kLeast;
+    PlatformFont* previous = SelectFont(dc, GetDialogFont(dialog));
+    TextMetrics tm = {};
+    GetTextMetrics(dc, &tm);
+    SelectFont(dc, previous);
+    ReleaseDC(dialog, dc);
+    int32_t height = tm.height + 4;
+    return height < kLeast ? kLeast : (height > kMost ? kMost : height);
+}
+
 void MoveControl(PlatformWindow* dialog, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
     PlatformWindow* control = GetDlgItem(dialog, id);
     if (!control) return;
@@ -235,9 +251,10 @@ void LayOutFontDialog(PlatformWindow* dialog, int32_t w, int32_t h) {
     MoveControl(dialog, kIdFaceList, 7, 7, W - 7, H - 7);
     MoveControl(dialog, kIdSizeList, W + 7, 59, rightWidth, H - 59);
     MoveControl(dialog, kIdPreview, 7, H, w - 14, (h - 14) - H);
-    MoveControl(dialog, kIdAlef97, W + 7, 7, rightWidth, 10);
-    MoveControl(dialog, kIdAlef224, W + 7, 24, rightWidth, 10);
-    MoveControl(dialog, kIdAlef1488, W + 7, 41, rightWidth, 10);
+    int32_t radioHeight = RadioHeight(dialog);
+    MoveControl(dialog, kIdAlef97, W + 7, 7, rightWidth, radioHeight);
+    MoveControl(dialog, kIdAlef224, W + 7, 24, rightWidth, radioHeight);
+    MoveControl(dialog, kIdAlef1488, W + 7, 41, rightWidth, radioHeight);
 }
 
 intptr_t FontDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {

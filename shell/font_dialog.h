@@ -69,7 +69,8 @@ void InitFontDialog(PlatformWindow* dialog, FontDesc* desc);
 // Reads the lists into the preview record and then, by mode, applies the Hebrew rule (a Hebrew face
 // selects "5D0"), commits to the description, or makes and shows the preview font.
 void ApplyFontChoice(PlatformWindow* dialog, uint32_t mode);
-// WM_SIZE: places the controls for a client area of w x h pixels.
+// WM_SIZE: places the controls for a client area of w x h pixels. The radio buttons are as high
+// as the dialog font's cell and 4 pixels, 10 to 17 pixels.
 void LayOutFontDialog(PlatformWindow* dialog, int32_t w, int32_t h);
 intptr_t FontDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 

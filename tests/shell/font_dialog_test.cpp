@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -297,13 +298,25 @@ TEST_F(FontDialogTest, TheLayoutFollowsTheClientSize) {
         {kIdAlef224, {148, 24, 148 + 71, 24 + 10}},
         {kIdAlef1488, {148, 41, 148 + 71, 41 + 10}},
     };
+    // The radio buttons take the dialog font's cell height and 4, 10 to 17 pixels, so their rows
+    // (17 pixels apart) never overlap and their marks are not cut.
+    Canvas* canvas = CreateCanvas(1, 1);
+    DeviceContext* dc = CreateDeviceContext(canvas, 0, 0, nullptr);
+    SelectFont(dc, GetDialogFont(dialog));
+    TextMetrics tm = {};
+    GetTextMetrics(dc, &tm);
+    SelectFont(dc, nullptr);
+    DestroyDeviceContext(dc);
+    DestroyCanvas(canvas);
+    int32_t radioHeight = std::clamp(tm.height + 4, 10, 17);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Rect r = Place(c.id);
+        bool radio = c.id == kIdAlef224 || c.id == kIdAlef1488;
         EXPECT_EQ(r.left, c.r.left);
         EXPECT_EQ(r.top, c.r.top);
         EXPECT_EQ(r.right, c.r.right);
-        EXPECT_EQ(r.bottom, c.r.bottom);
+        EXPECT_EQ(r.bottom, radio ? c.r.top + radioHeight : c.r.bottom);
     }
     // The dialog itself fills the display, below nothing, with the Done button in its caption.
     Rect client;
