@@ -25,7 +25,8 @@ uint16_t HighWord(uintptr_t v) {
     return uint16_t((v >> 16) & 0xFFFF);
 }
 
-intptr_t ListMessage(PlatformWindow* dialog, int32_t id, uint32_t message, uintptr_t wParam, const void* text) {
+intptr_t ListMessage(PlatformWindow* dialog, int32_t id, uint32_t message, uintptr_t wParam,
+                     const void* text) {
     return SendDlgItemMessage(dialog, id, message, wParam, reinterpret_cast<intptr_t>(text));
 }
 
@@ -64,8 +65,10 @@ void ReleasePreviewFont(PlatformWindow* dialog) {
 }
 
 void SelectAlefRadio(PlatformWindow* dialog, int32_t alefCode) {
-    int32_t id = alefCode == kAlefNone ? kIdAlef97 : alefCode == kAlefHigh ? kIdAlef224
-                                                   : alefCode == kAlefUnicode ? kIdAlef1488 : 0;
+    int32_t id = alefCode == kAlefNone      ? kIdAlef97
+                 : alefCode == kAlefHigh    ? kIdAlef224
+                 : alefCode == kAlefUnicode ? kIdAlef1488
+                                            : 0;
     if (id) CheckDlgButton(dialog, id, BST_CHECKED);
 }
 
@@ -169,7 +172,9 @@ intptr_t OnFontCommand(PlatformWindow* dialog, uint16_t id, uint16_t code) {
         case kIdAlef1488:
             // Only a click: a button taking the focus must not change the letters shown.
             if (code != BN_CLICKED) return 0;
-            SetPreviewLetters(dialog, id == kIdAlef97 ? kAlefNone : id == kIdAlef224 ? kAlefHigh : kAlefUnicode);
+            SetPreviewLetters(dialog, id == kIdAlef97    ? kAlefNone
+                                      : id == kIdAlef224 ? kAlefHigh
+                                                         : kAlefUnicode);
             ApplyFontChoice(dialog, 0);
             return 0;
         default:

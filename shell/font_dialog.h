@@ -41,8 +41,8 @@ struct FontListNode {
 // The one font dialog that can be open.
 struct FontDialogState {
     FontListNode* head;
-    FontListNode** tailLink;  // where the next node is linked in; &head when the list is empty
-    FontListNode* nextFree;   // the next node of the current block not yet handed out
+    FontListNode** tailLink;    // where the next node is linked in; &head when the list is empty
+    FontListNode* nextFree;     // the next node of the current block not yet handed out
     PlatformFont* previewFont;  // set on the preview box; owned
     int32_t nodesLeft;
     FontSpec previewSpec;  // height = the chosen size, face = the chosen face, the rest 0

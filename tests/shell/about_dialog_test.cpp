@@ -92,7 +92,9 @@ TEST_F(OpenerTest, TheHomeAndUpdatePagesGoToTheBrowser) {
     OpenHomePage(nullptr);
     EXPECT_EQ(Opened(1), "https://orvendal.org/\n");
     OpenUpdatePage(nullptr);
-    EXPECT_EQ(Opened(2), "https://orvendal.org/\nhttps://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a\n");
+    EXPECT_EQ(
+        Opened(2),
+        "https://orvendal.org/\nhttps://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a\n");
 }
 
 TEST(LinkFont, UnderlinedHeavyTenPointsInTahomaWhenTheButtonSaysNothing) {
@@ -164,7 +166,8 @@ TEST_F(AboutDialogTest, OkAndCancelEndTheDialogAndDeleteTheLinkFont) {
         ASSERT_NE(AboutLinkFont, nullptr);
         SendMessage(dialog, WM_COMMAND, uintptr_t(id), 0);
         EXPECT_EQ(AboutLinkFont, nullptr);
-        EXPECT_EQ(ButtonFont(), nullptr) << "the button went back to the dialog font before the link font went";
+        EXPECT_EQ(ButtonFont(), nullptr)
+            << "the button went back to the dialog font before the link font went";
         EXPECT_FALSE(IsWindowVisible(dialog));
         PumpMessages();  // a repaint now must not touch the deleted font
         DestroyWindow(dialog);
@@ -182,7 +185,8 @@ TEST_F(OpenerTest, TheLinkButtonOpensTheHomePageOnlyWhenClicked) {
     FreeDialogTemplate(tpl);
     ASSERT_NE(dialog, nullptr);
     PlatformWindow* link = GetDlgItem(dialog, kIdLinkButton);
-    SendMessage(dialog, WM_COMMAND, uintptr_t(kIdLinkButton) | (uintptr_t(BN_SETFOCUS) << 16), intptr_t(link));
+    SendMessage(dialog, WM_COMMAND, uintptr_t(kIdLinkButton) | (uintptr_t(BN_SETFOCUS) << 16),
+                intptr_t(link));
     SendDlgItemMessage(dialog, kIdLinkButton, BM_CLICK, 0, 0);
     PumpMessages();
     EXPECT_EQ(Opened(1), "https://orvendal.org/\n");

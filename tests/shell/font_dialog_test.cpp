@@ -139,8 +139,7 @@ TEST_F(FontDialogTest, TheAlefCodePicksTheRadioButtonAndThePreviewLetters) {
         int32_t shown;  // the first letter code of the preview
     } const cases[] = {
         {97, false, false, 97},  // button 1003 does not exist: nothing is selected
-        {224, true, false, 224},
-        {1488, false, true, 1488},
+        {224, true, false, 224},  {1488, false, true, 1488},
         {0, false, true, 1488},  // the default, written into the description at once
         {300, false, false, 300},
     };
@@ -210,11 +209,9 @@ TEST_F(FontDialogTest, TheSizeListAndItsSelection) {
         const char16_t* selected;
         int32_t count;
     } const cases[] = {
-        {7, u"7", u"7", 15},
-        {0, u"10", u"(none)", 14},
+        {7, u"7", u"7", 15},        {0, u"10", u"(none)", 14},
         {15, u"10", u"(none)", 14},  // not in the table: shown unselected
-        {52, u"10", u"52", 14},
-        {1, u"1", u"1", 15},
+        {52, u"10", u"52", 14},     {1, u"1", u"1", 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -292,10 +289,8 @@ TEST_F(FontDialogTest, TheLayoutFollowsTheClientSize) {
         int32_t id;
         Rect r;
     } const cases[] = {
-        {kIdFaceList, {7, 7, 7 + 134, 7 + 153}},
-        {kIdSizeList, {148, 59, 148 + 71, 59 + 101}},
-        {kIdPreview, {7, 160, 7 + 212, 160 + 80}},
-        {kIdAlef224, {148, 24, 148 + 71, 24 + 10}},
+        {kIdFaceList, {7, 7, 7 + 134, 7 + 153}},     {kIdSizeList, {148, 59, 148 + 71, 59 + 101}},
+        {kIdPreview, {7, 160, 7 + 212, 160 + 80}},   {kIdAlef224, {148, 24, 148 + 71, 24 + 10}},
         {kIdAlef1488, {148, 41, 148 + 71, 41 + 10}},
     };
     // The radio buttons take the dialog font's cell height and 4, 10 to 17 pixels, so their rows

@@ -128,8 +128,9 @@ TEST_F(WebProgramTest, AboutFromTheMenuOrF1AndItsLinkCheckForUpdates) {
     EXPECT_EQ(Opened(2), "https://orvendal.org/\nhttps://orvendal.org/\n");
     EXPECT_EQ(AboutLinkFont, nullptr);
     Feed("command 129\n");
-    EXPECT_EQ(Opened(3), "https://orvendal.org/\nhttps://orvendal.org/\n"
-                         "https://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a\n");
+    EXPECT_EQ(Opened(3),
+              "https://orvendal.org/\nhttps://orvendal.org/\n"
+              "https://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a\n");
     EXPECT_EQ(GetActiveWindow(), App.MainWindow);
 }
 

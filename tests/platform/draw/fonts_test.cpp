@@ -430,7 +430,8 @@ TEST(Fonts, FamiliesAreEnumeratedOnceEachSortedAndHebrewOnesMarked) {
     ASSERT_NE(find("DejaVu Sans Mono"), nullptr);
     EXPECT_EQ(find("DejaVu Sans Mono")->charSet, kAnsiCharSet) << "it has no Hebrew letters";
     EXPECT_EQ(find("DejaVu Sans")->charSet, kHebrewCharSet);
-    EXPECT_EQ(find("\u05DE\u05E8\u05D9\u05DD"), nullptr) << "Miriam CLM's second name is not a family of its own";
+    EXPECT_EQ(find("\u05DE\u05E8\u05D9\u05DD"), nullptr)
+        << "Miriam CLM's second name is not a family of its own";
 
     FamilyCollector three;
     three.limit = 3;
