@@ -55,9 +55,9 @@ void PlaceDockedChildren(PlatformWindow* parent) {
     GetClientRect(parent, &client);
     std::vector<PlatformWindow*> kids = parent->children;
     for (PlatformWindow* c : kids) {
-        if (!Alive(c) || !(c->style & (kStyleDockTop | kStyleDockBottom))) continue;
+        if (!Alive(c) || !(c->exStyle & (kExStyleDockTop | kExStyleDockBottom))) continue;
         int32_t h = c->rect.bottom - c->rect.top;
-        int32_t y = (c->style & kStyleDockTop) ? 0 : client.bottom - h;
+        int32_t y = (c->exStyle & kExStyleDockTop) ? 0 : client.bottom - h;
         MoveWindow(c, 0, y, client.right, h, 1);
     }
 }
@@ -342,11 +342,11 @@ PlatformWindow* CreateWindow(uint32_t exStyle, const char16_t* className, const 
         parent->children.push_back(w);
     else
         Layer.topLevels.push_back(w);
-    if (child && (style & (kStyleDockTop | kStyleDockBottom))) {
+    if (child && (exStyle & (kExStyleDockTop | kExStyleDockBottom))) {
         Rect pc;
         GetClientRect(parent, &pc);
         int32_t h = w->rect.bottom - w->rect.top;
-        w->rect = {0, (style & kStyleDockTop) ? 0 : pc.bottom - h, pc.right, 0};
+        w->rect = {0, (exStyle & kExStyleDockTop) ? 0 : pc.bottom - h, pc.right, 0};
         w->rect.bottom = w->rect.top + h;
     }
 
