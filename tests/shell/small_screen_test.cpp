@@ -36,6 +36,7 @@ protected:
     void StartOn(const Screen& s) {
         ResetHeadless(s.width, s.height);
         Preset({{u"Flags", kDefaultFlags}, {u"LastPosition", 0}});  // This Week at the top
+        PresetFont();
         Start();
         screen = {0, 0, s.width, s.height};
         WindowClass wc = {0, ProbeProc, kProbeClass, nullptr};
