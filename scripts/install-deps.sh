@@ -9,7 +9,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libfribidi-dev
     culmus fonts-dejavu-core fontconfig
-    xvfb xdotool x11-utils xauth xterm
+    xvfb xdotool xclip x11-utils x11-apps xauth xterm
     hspell
     desktop-file-utils appstream man-db groff-base
 )

@@ -38,6 +38,13 @@ void ScrollView(PlatformWindow* window, int32_t delta) {
     UpdateScrollBar(window);
 }
 
+// PgUp right after PgDn (or a tap in the lower half) comes back to exactly the line it left.
+void PageView(PlatformWindow* window, int32_t delta, int back) {
+    if (!App.View) return;
+    PageLines(App.View, delta, back, 1);
+    UpdateScrollBar(window);
+}
+
 void OnCreate(PlatformWindow* window) {
     App.MainWindow = window;
     BuildMenuBar();
@@ -68,13 +75,21 @@ intptr_t OnKeyDown(PlatformWindow* window, int vk) {
     const ArticleView* view = App.View;
     switch (vk) {
         case VK_RETURN:
+            // A link the reader moved the focus to comes before the search.
+            if (FollowFocusedLink(window)) return 0;
             if (App.SearchString[0]) DoCommand(window, kCmdSearchAgain);
             return 0;
+        case VK_TAB:
+            TabToLink(window, GetKeyState(VK_SHIFT) ? -1 : 1);
+            return 0;
+        case VK_BACK:
+            TakeBackLink(window);
+            return 0;
         case VK_PRIOR:
-            if (view) ScrollView(window, -KeyPageStep(view));
+            if (view) PageView(window, -KeyPageStep(view), 1);
             return 0;
         case VK_NEXT:
-            if (view) ScrollView(window, KeyPageStep(view));
+            if (view) PageView(window, KeyPageStep(view), 0);
             return 0;
         case VK_END:
             if (view) ScrollView(window, view->scrollLimit ? view->scrollLimit : KeyPageStep(view));
@@ -83,7 +98,10 @@ intptr_t OnKeyDown(PlatformWindow* window, int vk) {
             if (view) ScrollView(window, view->firstLine ? -int32_t(view->firstLine) : -KeyPageStep(view));
             return 0;
         case VK_LEFT:
-            StepLesson(window, -1);
+            if (GetKeyState(VK_MENU))
+                TakeBackLink(window);
+            else
+                StepLesson(window, -1);
             return 0;
         case VK_UP:
             ScrollView(window, -1);

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/draw/gdi.h"
+#include "platform/sdl/x11_clipboard.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
 #include "platform/window/window.h"
@@ -353,6 +354,20 @@ void GetDisplaySize(int32_t* width, int32_t* height) {
 }
 
 void StartSignalWatcher();
+void Wake();
+
+// The system clipboard: X11's selection through its own connection, or SDL's text clipboard
+// where SDL shows the window without X.
+void StartSystemClipboard() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !strcmp(driver, "x11")) StartX11Clipboard(nullptr, Wake);
+    else UseSdlTextClipboard(1);
+}
+
+void StopSystemClipboard() {
+    StopX11Clipboard(1);
+    UseSdlTextClipboard(0);
+}
 
 int WaitEvent(BackendEvent* ev, int32_t timeoutMs) {
     if (TakeReady(ev)) return 1;
@@ -362,6 +377,7 @@ int WaitEvent(BackendEvent* ev, int32_t timeoutMs) {
         SDL_Event e;
         int got;
         if (timeoutMs != 0 && S.redrawPending) Redraw();
+        PumpX11Clipboard();
         if (timeoutMs < 0) {
             got = SDL_WaitEvent(&e);
         } else {
@@ -639,6 +655,7 @@ bool InitVideo() {
 }
 
 void CloseEverything() {
+    StopSystemClipboard();
     RemoveSignals();
     {
         std::lock_guard<std::mutex> guard(WakeLock);
@@ -707,6 +724,7 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
         Open = true;
     }
     InstallSignals();
+    StartSystemClipboard();
     TheBackend = {"sdl",         GetDisplaySize, WaitEvent, NowMs,    Present,
                   SetFullScreen, SetTextInput,   Raise,     SetTitle, Wake};
     return &TheBackend;

@@ -15,7 +15,8 @@
 // HiDPI: the canvas is in window coordinates (SDL's logical pixels), as the window's surface is; a
 //   scaled output is scaled by the system.
 // Stands in for: the handheld's screen and its input devices, the shell's full-screen switch and
-//   the input panel (text input). Not here: the clipboard.
+//   the input panel (text input). The system clipboard is x11_clipboard.h's, started and served
+//   from here: the X11 selection, or SDL's text clipboard without X.
 #pragma once
 
 #include <cstdint>
