@@ -5,6 +5,8 @@
 #include "index/index_dialog.h"
 #include "index/navigation.h"
 #include "platform/window/window.h"
+#include "search/search.h"
+#include "search/search_dialog.h"
 #include "shell/app_state.h"
 #include "shell/menubar.h"
 #include "shell/settings_io.h"
@@ -170,6 +172,16 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
             return 0;
         case kCmdPreviousArticle:
             StepLesson(window, -1);
+            return 0;
+        case kCmdSearch:
+            // The dialog's closing repaints the view over the banner of a hit: draw it again.
+            if (RunSearchDialog(window) && App.View) {
+                UpdateWindow(window);
+                HitBanner(App.View);
+            }
+            return 0;
+        case kCmdSearchAgain:
+            SearchAgain(window);
             return 0;
         case kCmdReverse:
             UpdateReverseCheck(window, 0);
