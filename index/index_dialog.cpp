@@ -1,3 +1,4 @@
+// The index dialog's procedure: a thin table of cases over the index view and the layer's dialogs.
 #include "index/index_dialog.h"
 
 #include <cstdlib>

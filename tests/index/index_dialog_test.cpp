@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "content/records.h"
-#include "platform/window/dialog.h"
 #include "index/index_sections.h"
-#include "index/navigation.h"
 #include "index/index_view.h"
+#include "index/navigation.h"
+#include "platform/window/dialog.h"
 #include "tests/shell/program_fixture.h"
 
 namespace {
@@ -177,7 +177,8 @@ std::string TapInOpenedSection(const IndexDialogState* state, uint16_t lesson, i
         bool shown = (line.style & kIndexStyleVisible) || ((line.id & 0x4000) && n >= 40 && n <= 53);
         if (!shown) continue;
         if (line.id == (0x4000 | lesson)) {
-            int32_t x = dx ? line.x + line.extent + 8 + dx : line.x + line.extent / 2, ty = y + line.height / 2;
+            int32_t x = dx ? line.x + line.extent + 8 + dx : line.x + line.extent / 2,
+                    ty = y + line.height / 2;
             ClientToScreen(state->dialog, &x, &ty);
             return "tap " + std::to_string(x) + " " + std::to_string(ty) + "\n";
         }
@@ -257,13 +258,16 @@ TEST_F(IndexDialogTest, KeysAndTheWheelScrollTheList) {
     StartReader();
     if (IsSkipped()) return;
     GoToLesson(App.MainWindow, 20, 0, 0);
-    next = [](const IndexDialogState* s) { return "key Down\nkey Down\nkey PageDown\nkey Up\n" + TapOnRow(s, 0); };
+    next = [](const IndexDialogState* s) {
+        return "key Down\nkey Down\nkey PageDown\nkey Up\n" + TapOnRow(s, 0);
+    };
     Feed("key ctrl+D\n");
     EXPECT_EQ(App.Lesson, 3);
     next = [](const IndexDialogState* s) {
         Rect r;
         GetWindowRect(s->dialog, &r);
-        std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+        std::string at =
+            std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
         return "wheel " + at + " -2\nkey PageUp\n" + TapOnRow(s, 0);
     };
     Feed("key ctrl+D\n");
