@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -288,6 +289,37 @@ TEST_F(IndexDialogTest, TheBarsButtonOpensIt) {
     Feed(Tap(x, y).c_str());
     EXPECT_EQ(opened.count, 1);
     EXPECT_EQ(App.Lesson, 9);
+}
+
+// The scroll bar's codes: a line, a page (the lines the last draw showed, within the limit), the
+// thumb, the top, and SB_BOTTOM, which moves one line down, not to the end.
+TEST_F(IndexDialogTest, TheScrollBarsCodesMoveTheList) {
+    StartReader();
+    if (IsSkipped()) return;
+    GoToLesson(App.MainWindow, 20, 0, 0);
+    struct Case {
+        std::vector<uintptr_t> codes;  // wParam of each WM_VSCROLL
+        bool page;                     // expect a page down rather than `lesson`
+        uint16_t lesson;
+    } cases[] = {
+        {{SB_LINEDOWN}, false, 2},
+        {{SB_PAGEDOWN}, true, 0},
+        {{SB_THUMBTRACK | (5u << 16)}, false, 6},
+        {{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_TOP}, false, 1},
+        {{SB_LINEDOWN, SB_LINEDOWN, SB_PAGEUP}, false, 1},
+        {{SB_BOTTOM}, false, 2},
+    };
+    for (const Case& c : cases) {
+        uint16_t expected = c.lesson;
+        next = [&c, &expected](const IndexDialogState* s) {
+            if (c.page) expected = uint16_t(std::min<int32_t>(s->list->linesDrawn, s->list->scrollLimit) + 1);
+            for (uintptr_t code : c.codes) PostMessage(s->dialog, WM_VSCROLL, code, 0);
+            return TapOnRow(s, 0);
+        };
+        Feed("key ctrl+D\n");
+        EXPECT_EQ(App.Lesson, expected) << "case " << &c - cases;
+        GoToLesson(App.MainWindow, 20, 0, 0);
+    }
 }
 
 }  // namespace
