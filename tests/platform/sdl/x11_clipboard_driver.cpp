@@ -117,5 +117,10 @@ int main(int argc, char** argv) {
         rc = Bench(format, std::max(1, atoi(argv[3])));
     }
     StopX11Clipboard(0);
+    // The clipboard's copies go before the process does, so that a leak check sees none.
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
     return rc;
 }
