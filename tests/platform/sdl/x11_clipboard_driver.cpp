@@ -6,6 +6,7 @@
 //                                         --hand-over, then gives it to a clipboard manager
 //   get text|rtf OUT                      reads the clipboard into OUT (text as UTF-8) and prints
 //                                         the milliseconds it took; exit 3 when there was nothing
+//   has text|rtf -                        exit 0 when the clipboard offers the format, 1 when not
 //   bench-get text|rtf N                  reads N times; prints "<bytes> <median ms> <min ms>" (bytes
 //                                         as the clipboard holds them: UTF-16 for text)
 #include <poll.h>
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
         rc = Put(format, argv[3], serveMs, handOver);
     } else if (!strcmp(argv[1], "get")) {
         rc = GetToFile(format, argv[3]);
+    } else if (!strcmp(argv[1], "has")) {
+        rc = IsClipboardFormatAvailable(format) ? 0 : 1;
     } else if (!strcmp(argv[1], "bench-get")) {
         rc = Bench(format, std::max(1, atoi(argv[3])));
     }

@@ -1,5 +1,7 @@
 /* Other X clients for the clipboard tests and benchmark, in plain Xlib:
  *   silent            takes CLIPBOARD and never answers a request (prints "ready")
+ *   stall             takes CLIPBOARD, offers UTF8_STRING, and answers it by starting an INCR transfer
+ *                     whose pieces never come (prints "ready")
  *   manager PREFIX    a clipboard manager: takes CLIPBOARD_MANAGER, and on SAVE_TARGETS reads the listed
  *                     targets from CLIPBOARD in one MULTIPLE request, writes each to PREFIX.<target>
  *                     (slashes as '_'), answers, and ends (prints "ready" once it waits)
@@ -131,6 +133,29 @@ static int Silent(void) {
     for (;;) pause(); /* the requests stay in the queue, unread and unanswered */
 }
 
+static int Stall(void) {
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    if (!Take(clipboard)) return 1;
+    printf("ready\n");
+    fflush(stdout);
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type != SelectionRequest) continue;
+        XSelectionRequestEvent r = ev.xselectionrequest;
+        if (r.target == targetsAtom) {
+            Atom list[] = {targetsAtom, utf8};
+            XChangeProperty(dpy, r.requestor, r.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)list, 2);
+        } else {
+            long size = 1 << 20;
+            XChangeProperty(dpy, r.requestor, r.property, incr, 32, PropModeReplace, (unsigned char*)&size, 1);
+        }
+        XSelectionEvent reply = {SelectionNotify, 0, True, dpy, r.requestor, r.selection, r.target, r.property, r.time};
+        XSendEvent(dpy, r.requestor, False, NoEventMask, (XEvent*)&reply);
+        XFlush(dpy);
+    }
+}
+
 /* Saves every target of the SAVE_TARGETS request through one MULTIPLE conversion. */
 static int Save(const XSelectionRequestEvent* r, const char* prefix) {
     Atom type;
@@ -198,6 +223,7 @@ int main(int argc, char** argv) {
     manager = XInternAtom(dpy, "CLIPBOARD_MANAGER", False);
     saveTargets = XInternAtom(dpy, "SAVE_TARGETS", False);
     if (!strcmp(argv[1], "silent")) return Silent();
+    if (!strcmp(argv[1], "stall")) return Stall();
     if (!strcmp(argv[1], "manager") && argc == 3) return Manage(argv[2]);
     if (!strcmp(argv[1], "read") && argc == 4 && atoi(argv[3]) > 0) return Read(argv[2], atoi(argv[3]));
     return 2;

@@ -3,7 +3,8 @@
 # - text and rich text put there by the layer are read back by xclip under every target it offers
 #   (small, and 2 MB, which goes out in INCR pieces), and TARGETS and TIMESTAMP are answered;
 # - text and rich text put there by xclip are read by the layer (small, and 2 MB through INCR);
-# - an owner that never answers makes the layer's read fail within about a second, not hang;
+# - an owner that never answers, or stops in the middle of an INCR transfer, makes the layer's read
+#   fail within about a second, not hang;
 # - at the end the layer hands its data to a clipboard manager (SAVE_TARGETS, read through MULTIPLE).
 # Usage: tests/platform/sdl/xvfb_x11_clipboard_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
@@ -94,19 +95,25 @@ for size in small big; do
         "$DRIVER" get "$kind" "$work/layer" >"$work/ms" || fail "the layer read no $size $kind"
         cmp -s "$work/layer" "$file" || fail "the layer read the $size $kind differently"
         echo "read $size $kind from xclip in $(cat "$work/ms") ms"
+        other=rtf
+        [ "$kind" = rtf ] && other=text
+        "$DRIVER" has "$kind" - || fail "the layer does not see the $kind that xclip offers"
+        if "$DRIVER" has "$other" -; then fail "the layer sees $other that xclip does not offer"; fi
         stop_all
     done
 done
 
-# 3. An owner that takes the clipboard and never answers.
-start_ready "$work/silent" "$HELPER" silent
-rc=0
-"$DRIVER" get text "$work/layer" >"$work/ms" || rc=$?
-[ "$rc" -eq 3 ] || fail "a read from a silent owner ended with $rc, not 3 (nothing)"
-ms=$(cut -d. -f1 "$work/ms")
-[ "$ms" -le "$SILENT_LIMIT_MS" ] || fail "a read from a silent owner took $ms ms"
-echo "gave up on a silent owner after $(cat "$work/ms") ms"
-stop_all
+# 3. An owner that never answers, and one that starts an INCR transfer and sends no piece.
+for mode in silent stall; do
+    start_ready "$work/$mode" "$HELPER" "$mode"
+    rc=0
+    "$DRIVER" get text "$work/layer" >"$work/ms" || rc=$?
+    [ "$rc" -eq 3 ] || fail "a read from a $mode owner ended with $rc, not 3 (nothing)"
+    ms=$(cut -d. -f1 "$work/ms")
+    [ "$ms" -le "$SILENT_LIMIT_MS" ] || fail "a read from a $mode owner took $ms ms"
+    echo "gave up on a $mode owner after $(cat "$work/ms") ms"
+    stop_all
+done
 
 # 4. A clipboard manager takes the data when the layer's program ends.
 for kind in text rtf; do
