@@ -7,8 +7,11 @@
 //   get text|rtf OUT                      reads the clipboard into OUT (text as UTF-8) and prints
 //                                         the milliseconds it took; exit 3 when there was nothing
 //   has text|rtf -                        exit 0 when the clipboard offers the format, 1 when not
+// With ORVENDAL_SDL_TEXT_CLIPBOARD=1 the layer uses SDL's text clipboard (the backend for displays
+// without X) on SDL's own X11 driver instead.
 //   bench-get text|rtf N                  reads N times; prints "<bytes> <median ms> <min ms>" (bytes
 //                                         as the clipboard holds them: UTF-16 for text)
+#include <SDL.h>
 #include <poll.h>
 #include <time.h>
 
@@ -25,6 +28,8 @@
 #include "platform/services/clipboard_text.h"
 
 namespace {
+
+bool UsesSdl = false;
 
 double NowMs() {
     timespec ts;
@@ -50,13 +55,14 @@ int Put(uint32_t format, const char* path, double serveMs, bool handOver) {
                                       : SetClipboardData(format, bytes.data(), bytes.size());
     CloseClipboard();
     PumpX11Clipboard();
-    if (!ok || !X11ClipboardOwned()) return 1;
+    if (!ok || (!UsesSdl && !X11ClipboardOwned())) return 1;
     std::printf("ready\n");
     std::fflush(stdout);
     double end = NowMs() + serveMs;
-    while (X11ClipboardOwned() && NowMs() < end) {
+    while ((UsesSdl || X11ClipboardOwned()) && NowMs() < end) {
         pollfd fd = {X11ClipboardFd(), POLLIN, 0};
-        poll(&fd, 1, 50);
+        poll(&fd, UsesSdl ? 0 : 1, UsesSdl ? 10 : 50);
+        if (UsesSdl) SDL_PumpEvents();  // SDL answers other programs from its event pump
         PumpX11Clipboard();
     }
     StopX11Clipboard(handOver ? 1 : 0);
@@ -106,7 +112,11 @@ int Bench(uint32_t format, int n) {
 int main(int argc, char** argv) {
     uint32_t format = argc >= 4 ? FormatOf(argv[2]) : 0;
     if (!format) return 2;
-    StartX11Clipboard(nullptr, nullptr);
+    const char* sdl = getenv("ORVENDAL_SDL_TEXT_CLIPBOARD");
+    UsesSdl = sdl && !strcmp(sdl, "1");
+    if (UsesSdl && SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    if (UsesSdl) UseSdlTextClipboard(1);
+    else StartX11Clipboard(nullptr, nullptr);
     int rc = 2;
     if (!strcmp(argv[1], "put")) {
         double serveMs = argc >= 5 && argv[4][0] != '-' ? atof(argv[4]) : 20000;
@@ -120,6 +130,10 @@ int main(int argc, char** argv) {
         rc = Bench(format, std::max(1, atoi(argv[3])));
     }
     StopX11Clipboard(0);
+    if (UsesSdl) {
+        UseSdlTextClipboard(0);
+        SDL_Quit();
+    }
     // The clipboard's copies go before the process does, so that a leak check sees none.
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
