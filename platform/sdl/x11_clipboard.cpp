@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,15 +27,47 @@
 namespace {
 
 enum AtomId {
-    kClipboard, kTargets, kTimestamp, kMultiple, kIncr, kAtomPair, kUtf8String, kTextPlainUtf8,
-    kTextRtf, kApplicationRtf, kTextRichtext, kClipboardManager, kSaveTargets, kTimeProbe,
-    kSaveProperty, kProperty0, kProperty1, kProperty2, kProperty3, kAtomCount
+    kClipboard,
+    kTargets,
+    kTimestamp,
+    kMultiple,
+    kIncr,
+    kAtomPair,
+    kUtf8String,
+    kTextPlainUtf8,
+    kTextRtf,
+    kApplicationRtf,
+    kTextRichtext,
+    kClipboardManager,
+    kSaveTargets,
+    kTimeProbe,
+    kSaveProperty,
+    kProperty0,
+    kProperty1,
+    kProperty2,
+    kProperty3,
+    kAtomCount
 };
 const char* const kAtomNames[kAtomCount] = {
-    "CLIPBOARD", "TARGETS", "TIMESTAMP", "MULTIPLE", "INCR", "ATOM_PAIR", "UTF8_STRING",
-    "text/plain;charset=utf-8", "text/rtf", "application/rtf", "text/richtext", "CLIPBOARD_MANAGER",
-    "SAVE_TARGETS", "ORVENDAL_TIME", "ORVENDAL_SAVE", "ORVENDAL_SELECTION_0", "ORVENDAL_SELECTION_1",
-    "ORVENDAL_SELECTION_2", "ORVENDAL_SELECTION_3",
+    "CLIPBOARD",
+    "TARGETS",
+    "TIMESTAMP",
+    "MULTIPLE",
+    "INCR",
+    "ATOM_PAIR",
+    "UTF8_STRING",
+    "text/plain;charset=utf-8",
+    "text/rtf",
+    "application/rtf",
+    "text/richtext",
+    "CLIPBOARD_MANAGER",
+    "SAVE_TARGETS",
+    "ORVENDAL_TIME",
+    "ORVENDAL_SAVE",
+    "ORVENDAL_SELECTION_0",
+    "ORVENDAL_SELECTION_1",
+    "ORVENDAL_SELECTION_2",
+    "ORVENDAL_SELECTION_3",
 };
 constexpr int kFetchProperties = 4;  // a late answer to an abandoned read lands on another property
 constexpr uint32_t kStaleTransferMs = 5000;
@@ -256,6 +289,11 @@ void SendPiece(OutTransfer* t) {
 // Starts an INCR transfer: the requestor reads the size, deletes it, and each deletion asks for the
 // next piece; an empty piece ends it.
 void StartIncr(Window requestor, Atom property, Atom type, std::string&& bytes) {
+    // A requestor that asks again on the same property has given up the transfer there before.
+    X.out.erase(std::remove_if(
+                    X.out.begin(), X.out.end(),
+                    [&](const OutTransfer& t) { return t.requestor == requestor && t.property == property; }),
+                X.out.end());
     XSelectInput(X.dpy, requestor, PropertyChangeMask);
     long size = long(bytes.size());
     XChangeProperty(X.dpy, requestor, property, A(kIncr), 32, PropModeReplace,
@@ -322,7 +360,7 @@ void Answer(const XSelectionRequestEvent& r) {
     bool current = r.time == CurrentTime || X.ownedSince == CurrentTime || r.time >= X.ownedSince;
     if (r.selection == A(kClipboard) && X.owning && current) {
         bool done = r.target == A(kMultiple) ? r.property != None && ConvertMultiple(r.requestor, property)
-                                              : Convert(r.requestor, r.target, property);
+                                             : Convert(r.requestor, r.target, property);
         if (done) reply.property = property;
     }
     XSendEvent(X.dpy, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -416,13 +454,14 @@ Atom ChooseTarget(uint32_t format, uint32_t deadline) {
     static const AtomId kRich[] = {kTextRtf, kApplicationRtf, kTextRichtext};
     bool text = format == CF_UNICODETEXT;
     if (!text && format != RichTextFormat()) return None;
+    const AtomId* wanted = text ? kText : kRich;
+    size_t count = text ? std::size(kText) : std::size(kRich);
     std::vector<Atom> offered = OfferedTargets(deadline);
     auto has = [&](Atom a) { return std::find(offered.begin(), offered.end(), a) != offered.end(); };
-    for (AtomId id : text ? std::vector<AtomId>(kText, kText + 2) : std::vector<AtomId>(kRich, kRich + 3)) {
-        if (has(A(id))) return A(id);
+    for (size_t i = 0; i < count; i++) {
+        if (has(A(wanted[i]))) return A(wanted[i]);
     }
-    if (text && has(XA_STRING)) return XA_STRING;
-    return None;
+    return text && has(XA_STRING) ? XA_STRING : None;
 }
 
 bool OtherOwner() {

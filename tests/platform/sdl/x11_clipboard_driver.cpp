@@ -74,8 +74,10 @@ bool Get(uint32_t format, std::string* out) {
     if (!OpenClipboard(nullptr)) return false;
     size_t size = 0;
     const void* data = GetClipboardData(format, &size);
-    if (data && format == CF_UNICODETEXT) *out = Utf16BytesToUtf8(static_cast<const char16_t*>(data), size / 2);
-    else if (data) out->assign(static_cast<const char*>(data), size);
+    if (data && format == CF_UNICODETEXT)
+        *out = Utf16BytesToUtf8(static_cast<const char16_t*>(data), size / 2);
+    else if (data)
+        out->assign(static_cast<const char*>(data), size);
     CloseClipboard();
     return data != nullptr;
 }
@@ -115,8 +117,10 @@ int main(int argc, char** argv) {
     const char* sdl = getenv("ORVENDAL_SDL_TEXT_CLIPBOARD");
     UsesSdl = sdl && !strcmp(sdl, "1");
     if (UsesSdl && SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    if (UsesSdl) UseSdlTextClipboard(1);
-    else StartX11Clipboard(nullptr, nullptr);
+    if (UsesSdl)
+        UseSdlTextClipboard(1);
+    else
+        StartX11Clipboard(nullptr, nullptr);
     int rc = 2;
     if (!strcmp(argv[1], "put")) {
         double serveMs = argc >= 5 && argv[4][0] != '-' ? atof(argv[4]) : 20000;

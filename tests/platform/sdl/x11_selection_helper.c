@@ -145,12 +145,15 @@ static int Stall(void) {
         XSelectionRequestEvent r = ev.xselectionrequest;
         if (r.target == targetsAtom) {
             Atom list[] = {targetsAtom, utf8};
-            XChangeProperty(dpy, r.requestor, r.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)list, 2);
+            XChangeProperty(dpy, r.requestor, r.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)list,
+                            2);
         } else {
             long size = 1 << 20;
-            XChangeProperty(dpy, r.requestor, r.property, incr, 32, PropModeReplace, (unsigned char*)&size, 1);
+            XChangeProperty(dpy, r.requestor, r.property, incr, 32, PropModeReplace, (unsigned char*)&size,
+                            1);
         }
-        XSelectionEvent reply = {SelectionNotify, 0, True, dpy, r.requestor, r.selection, r.target, r.property, r.time};
+        XSelectionEvent reply = {SelectionNotify, 0,        True,       dpy,   r.requestor,
+                                 r.selection,     r.target, r.property, r.time};
         XSendEvent(dpy, r.requestor, False, NoEventMask, (XEvent*)&reply);
         XFlush(dpy);
     }
@@ -162,7 +165,8 @@ static int Save(const XSelectionRequestEvent* r, const char* prefix) {
     int format;
     unsigned long n = 0, after;
     unsigned char* list = NULL;
-    XGetWindowProperty(dpy, r->requestor, r->property, 0, 4096, False, XA_ATOM, &type, &format, &n, &after, &list);
+    XGetWindowProperty(dpy, r->requestor, r->property, 0, 4096, False, XA_ATOM, &type, &format, &n, &after,
+                       &list);
     Atom* pairs = calloc(2 * n + 1, sizeof(Atom));
     for (unsigned long i = 0; i < n; i++) {
         char name[32];
@@ -171,7 +175,8 @@ static int Save(const XSelectionRequestEvent* r, const char* prefix) {
         pairs[2 * i + 1] = XInternAtom(dpy, name, False);
     }
     Atom pairsProperty = XInternAtom(dpy, "HELPER_PAIRS", False);
-    XChangeProperty(dpy, win, pairsProperty, atomPair, 32, PropModeReplace, (unsigned char*)pairs, (int)(2 * n));
+    XChangeProperty(dpy, win, pairsProperty, atomPair, 32, PropModeReplace, (unsigned char*)pairs,
+                    (int)(2 * n));
     XConvertSelection(dpy, clipboard, multiple, pairsProperty, win, CurrentTime);
     XEvent ev;
     if (!WaitEvent(SelectionNotify, None, &ev) || ev.xselection.property == None) return 1;
@@ -201,8 +206,9 @@ static int Manage(const char* prefix) {
         if (ev.type != SelectionRequest || ev.xselectionrequest.target != saveTargets) continue;
         XSelectionRequestEvent r = ev.xselectionrequest;
         int failed = Save(&r, prefix);
-        XSelectionEvent reply = {SelectionNotify, 0, True, dpy, r.requestor, r.selection, r.target,
-                                 failed ? None : r.property, r.time};
+        XSelectionEvent reply = {SelectionNotify, 0,           True,     dpy,
+                                 r.requestor,     r.selection, r.target, failed ? None : r.property,
+                                 r.time};
         XSendEvent(dpy, r.requestor, False, NoEventMask, (XEvent*)&reply);
         XSync(dpy, False);
         return failed;
