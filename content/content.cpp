@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
 
@@ -103,7 +104,7 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* error) {
         return nullptr;
     }
     size_t size = block->uncompressedLength;
-    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size + kLessonZeroTail));
+    uint8_t* buffer = static_cast<uint8_t*>(AllocMemory(size + kLessonZeroTail));
     if (!buffer) {
         SetError(error, kContentNoBytes);
         return nullptr;

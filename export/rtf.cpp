@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "shell/app_state.h"
 
 // Word processors draw right-to-left text in the font and size of its "associated" properties (af,
@@ -150,7 +151,7 @@ char* RtfDocument(const char* old, size_t oldLength, const char* body, size_t* l
     size_t startLength = std::strlen(start), bodyLength = std::strlen(body);
     size_t closingLength = sizeof kRtfClosing - 1;
     size_t total = keep + startLength + bodyLength + closingLength;
-    auto* doc = static_cast<char*>(std::malloc(total + 1));
+    auto* doc = static_cast<char*>(AllocMemory(total + 1));
     if (!doc) return nullptr;
     char* p = doc;
     std::memcpy(p, old ? old : "", keep);
