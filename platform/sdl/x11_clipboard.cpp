@@ -71,6 +71,9 @@ const char* const kAtomNames[kAtomCount] = {
 };
 constexpr int kFetchProperties = 4;  // a late answer to an abandoned read lands on another property
 constexpr uint32_t kStaleTransferMs = 5000;
+// An owner that let a read run out of time is not asked again for this long: a command that reads
+// two formats (Append reads the rich text and the text) then waits for it once, not twice.
+constexpr uint32_t kSilentOwnerMs = 5000;
 const char16_t kRichTextName[] = u"Rich Text Format";
 
 // What a target carries: the program's Unicode text as UTF-8, its rich text as it is, or STRING
@@ -96,6 +99,8 @@ struct X11Clip {
     Time ownedSince;
     int owning;
     unsigned fetches;
+    Window silentOwner;  // an owner that let a read run out of time, and when
+    uint32_t silentSinceMs;
     std::vector<OutTransfer> out;
     XErrorHandler previousHandler;
     std::thread watcher;
@@ -492,15 +497,33 @@ int Foreign() {
     return EnsureOpen() && OtherOwner() ? 1 : 0;
 }
 
+// Whether the clipboard's owner may be asked: there is one, and it has not just let a read time out.
+bool OwnerMayBeAsked(Window* owner) {
+    *owner = XGetSelectionOwner(X.dpy, A(kClipboard));
+    if (*owner == None) return false;
+    return *owner != X.silentOwner || NowMs() - X.silentSinceMs >= kSilentOwnerMs;
+}
+
+// After a read that failed: an owner that used up the whole time is remembered as silent.
+void NoteSilence(Window owner, uint32_t deadline) {
+    if (int32_t(NowMs() - deadline) < 0) return;
+    X.silentOwner = owner;
+    X.silentSinceMs = NowMs();
+}
+
 int Fetch(uint32_t format, void** data, size_t* size) {
     *data = nullptr;
     *size = 0;
-    if (!EnsureOpen()) return -1;
+    Window owner = None;
+    if (!EnsureOpen() || !OwnerMayBeAsked(&owner)) return -1;
     uint32_t deadline = NowMs() + kX11FetchTimeoutMs;
     Atom target = ChooseTarget(format, deadline);
     Atom type = None;
     std::string bytes;
-    if (target == None || !Transfer(target, deadline, &type, &bytes)) return -1;
+    if (target == None || !Transfer(target, deadline, &type, &bytes)) {
+        NoteSilence(owner, deadline);
+        return -1;
+    }
     // Text comes as UTF-8 (or Latin-1) and is held as UTF-16 with its zero unit.
     bool text = format == CF_UNICODETEXT;
     size_t n = text ? (bytes.size() + 1) * sizeof(char16_t) : bytes.size();
@@ -524,7 +547,12 @@ int Fetch(uint32_t format, void** data, size_t* size) {
 }
 
 int Offers(uint32_t format) {
-    return EnsureOpen() && ChooseTarget(format, NowMs() + kX11FetchTimeoutMs) != None ? 1 : 0;
+    Window owner = None;
+    if (!EnsureOpen() || !OwnerMayBeAsked(&owner)) return 0;
+    uint32_t deadline = NowMs() + kX11FetchTimeoutMs;
+    if (ChooseTarget(format, deadline) != None) return 1;
+    NoteSilence(owner, deadline);
+    return 0;
 }
 
 const ClipboardBackend kX11Backend = {"x11", Publish, Foreign, Fetch, Offers};

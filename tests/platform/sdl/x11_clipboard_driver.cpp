@@ -6,6 +6,8 @@
 //                                         --hand-over, then gives it to a clipboard manager
 //   get text|rtf OUT                      reads the clipboard into OUT (text as UTF-8) and prints
 //                                         the milliseconds it took; exit 3 when there was nothing
+//   get-both - OUT                        reads the rich text, then the text (as Append does); prints
+//                                         the milliseconds both took; exit 3 when neither was there
 //   has text|rtf -                        exit 0 when the clipboard offers the format, 1 when not
 // With ORVENDAL_SDL_TEXT_CLIPBOARD=1 the layer uses SDL's text clipboard (the backend for displays
 // without X) on SDL's own X11 driver instead.
@@ -93,6 +95,18 @@ int GetToFile(uint32_t format, const char* path) {
 }
 
 // Times the layer's read alone: the data stays as the clipboard holds it.
+int GetBoth(const char* path) {
+    std::string rich, text;
+    double start = NowMs();
+    bool got = Get(FormatOf("rtf"), &rich);
+    got = Get(CF_UNICODETEXT, &text) || got;
+    std::printf("%.1f\n", NowMs() - start);
+    if (!got) return 3;
+    std::ofstream(path, std::ios::binary)
+        .write((rich + text).data(), std::streamsize(rich.size() + text.size()));
+    return 0;
+}
+
 int Bench(uint32_t format, int n) {
     std::vector<double> ms;
     size_t size = 0;
@@ -112,7 +126,7 @@ int Bench(uint32_t format, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint32_t format = argc >= 4 ? FormatOf(argv[2]) : 0;
+    uint32_t format = argc >= 4 ? (!strcmp(argv[1], "get-both") ? CF_UNICODETEXT : FormatOf(argv[2])) : 0;
     if (!format) return 2;
     const char* sdl = getenv("ORVENDAL_SDL_TEXT_CLIPBOARD");
     UsesSdl = sdl && !strcmp(sdl, "1");
@@ -128,6 +142,8 @@ int main(int argc, char** argv) {
         rc = Put(format, argv[3], serveMs, handOver);
     } else if (!strcmp(argv[1], "get")) {
         rc = GetToFile(format, argv[3]);
+    } else if (!strcmp(argv[1], "get-both")) {
+        rc = GetBoth(argv[3]);
     } else if (!strcmp(argv[1], "has")) {
         rc = IsClipboardFormatAvailable(format) ? 0 : 1;
     } else if (!strcmp(argv[1], "bench-get")) {

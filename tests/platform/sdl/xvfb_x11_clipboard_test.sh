@@ -113,6 +113,12 @@ for mode in silent stall; do
     ms=$(cut -d. -f1 "$work/ms")
     [ "$ms" -le "$SILENT_LIMIT_MS" ] || fail "a read from a $mode owner took $ms ms"
     echo "gave up on a $mode owner after $(cat "$work/ms") ms"
+    # Append reads two formats: the owner is waited for once.
+    rc=0
+    "$DRIVER" get-both - "$work/layer" >"$work/ms" || rc=$?
+    [ "$rc" -eq 3 ] || fail "two reads from a $mode owner ended with $rc, not 3 (nothing)"
+    ms=$(cut -d. -f1 "$work/ms")
+    [ "$ms" -le "$SILENT_LIMIT_MS" ] || fail "two reads from a $mode owner took $ms ms"
     stop_all
 done
 
