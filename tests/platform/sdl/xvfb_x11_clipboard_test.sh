@@ -14,6 +14,8 @@ DRIVER=$(realpath "$BUILD_DIR/tests/x11_clipboard_driver")
 HELPER=$(realpath "$BUILD_DIR/tests/x11_selection_helper")
 STEP_TIMEOUT=10
 SILENT_LIMIT_MS=1500
+# SDL's start leaves D-Bus's allocations behind, outside the program's reach.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(realpath "$(dirname "$0")/../../shell/lsan.supp"):print_suppressions=0}
 TEXT_TARGETS="UTF8_STRING text/plain;charset=utf-8"
 RTF_TARGETS="text/rtf application/rtf text/richtext"
 
