@@ -4,10 +4,13 @@
 #include "index/bookmarks.h"
 #include "index/index_dialog.h"
 #include "index/navigation.h"
+#include "platform/services/system.h"
 #include "platform/window/window.h"
 #include "search/search.h"
 #include "search/search_dialog.h"
+#include "shell/about_dialog.h"
 #include "shell/app_state.h"
+#include "shell/font_dialog.h"
 #include "shell/menubar.h"
 #include "shell/settings_io.h"
 #include "view/article_view.h"
@@ -197,6 +200,15 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
         case kCmdAppend:
             ExportLesson(App.View, 1);
             return 0;
+        case kCmdCheckForUpdates:
+            OpenUpdatePage(window);
+            return 0;
+        case kCmdAbout:
+            RunAboutDialog(window);
+            return 0;
+        case kCmdFont:
+            if (RunFontDialog(window, &App.Font) == IDOK) SetViewFont(App.View, &App.Font);
+            return 0;
         case kCmdExit:
             DestroyWindow(window);
             return 0;
@@ -230,8 +242,8 @@ intptr_t MainWindowProc(PlatformWindow* window, uint32_t message, uintptr_t wPar
             OnWindowPosChanged(window, lParam);
             return 0;
         case WM_HELP:
-            DoCommand(window, kCmdAbout);
-            return 0;  // the same About dialog as the menu's
+            RunAboutDialog(window);
+            return 0;
         case WM_KEYDOWN:
             return OnKeyDown(window, int(wParam));
         case WM_COMMAND:

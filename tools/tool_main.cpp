@@ -38,6 +38,10 @@ const Command kCommands[] = {
      "                           every hit of PATTERN (reading order; * and ? are wildcards), one a\n"
      "                           line: lesson, START:END, hit, context; or the hit Search Again\n"
      "                           reaches from the top of lesson N. Exit status 1 when none"},
+    {"fonts", CmdFonts,
+     "fonts [--hebrew]         the families the font dialog lists: character set (177 for Hebrew),\n"
+     "                           'hebrew' or '-', the family, and 'default' on the face a first\n"
+     "                           run preselects"},
     {"icon", CmdIcon, "icon (--size N | --svg) -o FILE  the program icon as a PNG or SVG file"},
     {"export", CmdExport,
      "export N --text|--rtf [--letter-code 97|224|1488] [--reverse] [--append-to FILE]\n"

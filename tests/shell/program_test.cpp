@@ -461,7 +461,9 @@ TEST_F(ProgramTest, TimingTheStartEndsAfterTheFirstFrameAndWritesNothing) {
     EXPECT_EQ(App.View, nullptr);
     EXPECT_TRUE(FolderEntries(dir).empty()) << "no settings file";
 
-    // Without it, the same run goes on to the end of its input and saves.
+    // Without it, the same run goes on to the end of its input and saves (with a font chosen
+    // before, so that no first-run font dialog takes the key).
+    PresetFont();
     ASSERT_EQ(HeadlessLoadScript("key Right\n"), 0);
     EXPECT_EQ(RunOrvendal(1, argv, HeadlessBackend()), 0);
     RegReloadStore();
