@@ -48,7 +48,8 @@ inline intptr_t StepDialogProc(PlatformWindow* d, uint32_t message, uintptr_t wP
             return 1;
         }
         case WM_COMMAND:
-            if ((wParam & 0xFFFF) == uintptr_t(IDOK) || (wParam & 0xFFFF) == uintptr_t(IDCANCEL)) {
+            if (((wParam & 0xFFFF) == uintptr_t(IDOK) || (wParam & 0xFFFF) == uintptr_t(IDCANCEL)) &&
+                (wParam >> 16) == BN_CLICKED) {
                 EndDialog(d, intptr_t(wParam & 0xFFFF));
                 return 1;
             }
