@@ -102,6 +102,20 @@ void DropQueuedFor(PlatformWindow* w) {
                       Layer.queue.end());
 }
 
+// The display's title is the main window's: the first top-level window without an owner that can be
+// activated. Hidden helper windows (the single-instance listener, tooltips) leave it alone.
+void UpdateDisplayTitle() {
+    if (!Layer.backend) return;
+    for (PlatformWindow* t : Layer.topLevels) {
+        if (t->owner || t->destroying || (t->exStyle & WS_EX_NOACTIVATE)) continue;
+        if (Layer.titleSet && Layer.title == t->title) return;
+        Layer.title = t->title;
+        Layer.titleSet = 1;
+        Layer.backend->setTitle(Layer.title.c_str());
+        return;
+    }
+}
+
 void FreeWindowRecord(PlatformWindow* w) {
     RemoveFrom(&Layer.all, w);
     RemoveFrom(&Layer.topLevels, w);
@@ -148,6 +162,7 @@ void DestroyTree(PlatformWindow* w) {
     for (PlatformWindow* c : kids)
         if (Alive(c)) DestroyTree(c);
     FreeWindowRecord(w);
+    UpdateDisplayTitle();
     if (wasVisible) InvalidateCanvasArea(area, nullptr);
 }
 
@@ -256,6 +271,7 @@ int StartWindowLayer(const Backend* backend) {
     Layer.lastTime = backend->nowMs();
     Layer.uiThread = std::this_thread::get_id();
     Layer.previousHandler = SetMessageBoxHandler(LayerMessageBox);
+    Layer.titleSet = 0;
     RegisterControlClasses();
     return 0;
 }
@@ -350,7 +366,7 @@ PlatformWindow* CreateWindow(uint32_t exStyle, const char16_t* className, const 
         w->rect.bottom = w->rect.top + h;
     }
 
-    if (!child && !w->owner) Layer.backend->setTitle(w->title.c_str());
+    if (!child) UpdateDisplayTitle();
     CreateParams cp = {
         param, parent,  w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
         style, exStyle, title,        className};
@@ -561,7 +577,7 @@ int GetWindowText(const PlatformWindow* window, char16_t* out, int cap) {
 int SetWindowText(PlatformWindow* window, const char16_t* text) {
     if (!Alive(window)) return -1;
     window->title = text ? text : u"";
-    if (!window->parent && !window->owner && Layer.backend) Layer.backend->setTitle(window->title.c_str());
+    if (!window->parent) UpdateDisplayTitle();
     SendMessage(window, WM_SETTEXT, 0, intptr_t(window->title.c_str()));
     return 0;
 }

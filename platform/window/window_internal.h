@@ -120,6 +120,8 @@ struct LayerState {
     MessageBoxHandler previousHandler;
     uint32_t lastTime;
     std::thread::id uiThread;  // the thread that started the layer
+    std::u16string title;      // the display's title as last set
+    int titleSet;
 };
 
 extern LayerState Layer;
