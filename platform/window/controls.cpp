@@ -169,18 +169,33 @@ void DrawPushFace(DeviceContext* dc, PlatformWindow* w, ButtonState* s, const Re
                      w->title.data(), n);
 }
 
+// A disc of the given radius centred in the mark's box, row by row.
+void FillDisc(DeviceContext* dc, int32_t cx, int32_t cy, int32_t radius, Colour c) {
+    for (int32_t dy = -radius; dy <= radius; dy++) {
+        int32_t half = 0;
+        while ((half + 1) * (half + 1) + dy * dy <= radius * radius + radius) half++;
+        FillRectColour(dc, {cx - half, cy + dy, cx + half + 1, cy + dy + 1}, c);
+    }
+}
+
 void DrawMark(DeviceContext* dc, PlatformWindow* w, ButtonState* s, const Rect& client) {
     int32_t top = (client.bottom - kMarkSize) / 2;
     Rect box = {0, top, kMarkSize, top + kMarkSize};
-    FillRectColour(dc, box, s->pushed ? kFaceColour : Rgb(255, 255, 255));
-    DrawEdge3d(dc, box, 0);
-    if (s->check && IsRadio(w))
-        FillRectColour(dc, {4, top + 4, kMarkSize - 4, top + kMarkSize - 4}, kDarkColour);
-    else if (s->check)
-        for (int32_t i = 0; i < 7; i++) {  // a tick: two pixels down-right, then up-right
-            int32_t y = i < 3 ? top + 6 + i : top + 8 - (i - 2);
-            FillRectColour(dc, {3 + i, y, 4 + i, y + 2}, kDarkColour);
-        }
+    Colour face = s->pushed ? kFaceColour : Rgb(255, 255, 255);
+    if (IsRadio(w)) {
+        int32_t c = kMarkSize / 2;
+        FillDisc(dc, c, top + c, c, kShadowColour);
+        FillDisc(dc, c, top + c, c - 1, face);
+        if (s->check) FillDisc(dc, c, top + c, 2, kDarkColour);
+    } else {
+        FillRectColour(dc, box, face);
+        DrawEdge3d(dc, box, 0);
+        if (s->check)
+            for (int32_t i = 0; i < 7; i++) {  // a tick: two pixels down-right, then up-right
+                int32_t y = i < 3 ? top + 6 + i : top + 8 - (i - 2);
+                FillRectColour(dc, {3 + i, y, 4 + i, y + 2}, kDarkColour);
+            }
+    }
     SetTextColour(dc, IsWindowEnabled(w) ? kDarkColour : kShadowColour);
     TextMetrics tm;
     GetTextMetrics(dc, &tm);

@@ -522,6 +522,25 @@ int MoveWindow(PlatformWindow* window, int32_t x, int32_t y, int32_t width, int3
     return 0;
 }
 
+int SetWindowPos(PlatformWindow* window, PlatformWindow* insertAfter, int32_t x, int32_t y, int32_t width,
+                 int32_t height, uint32_t flags) {
+    (void)insertAfter;
+    if (!Alive(window)) return -1;
+    Rect r = window->rect;
+    if (flags & SWP_NOMOVE) {
+        x = r.left;
+        y = r.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+    }
+    MoveWindow(window, x, y, width, height, 1);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
+    return 0;
+}
+
 int EnableWindow(PlatformWindow* window, int enable) {
     if (!Alive(window)) return 0;
     int wasDisabled = (window->style & WS_DISABLED) ? 1 : 0;

@@ -397,6 +397,14 @@ TEST_F(ControlsTest, AnOwnerDrawnButtonAsksItsDialogToDrawItAndReportsItsState) 
     Run(TapOn(button, -1, -1, "release").c_str());
     EXPECT_EQ(run.drawn.back().itemState & ODS_SELECTED, 0u);
     EXPECT_EQ(Codes(1025), std::vector<uint32_t>{BN_CLICKED});
+    // Sized to its text as the About dialog does it (flags 0x46: keep the place and the order, show).
+    SetWindowPos(button, nullptr, 0, 0, 50, 12, 0x46);
+    Rect after;
+    GetWindowRect(button, &after);
+    EXPECT_EQ(after.left, r.left);
+    EXPECT_EQ(after.top, r.top);
+    EXPECT_EQ(after.right - after.left, 50);
+    EXPECT_EQ(after.bottom - after.top, 12);
 }
 
 TEST_F(ControlsTest, StaticsAskForColoursShowPicturesAndLetTapsThroughToTheDialog) {
