@@ -35,18 +35,14 @@ DialogState* StateOf(const PlatformWindow* w) {
     return Live(w) ? w->dialog : nullptr;
 }
 
-PlatformFont* CreateDialogFont(const DialogTemplate* tpl) {
-    FontSpec spec = {};
-    int32_t points = (tpl->style & DS_SETFONT) && tpl->pointSize ? tpl->pointSize : kDefaultPointSize;
-    // Points to pixels at 96 pixels per inch; a negative height asks for the em size.
-    spec.height = -(points * 96 + 36) / 72;
-    spec.weight = 400;
-    const char16_t* face = (tpl->style & DS_SETFONT) && tpl->fontFace ? tpl->fontFace : u"";
-    // "System" is the layer's own face: the best installed Hebrew face.
-    if (std::u16string(face) == u"System") face = u"";
-    for (int i = 0; i < 31 && face[i]; i++) spec.faceName[i] = face[i];
-    return CreatePlatformFont(spec);
-}
+// Dialog fonts live as long as the layer, one per face and size, with their base units: opening a
+// dialog again finds its glyphs already made.
+struct DialogFontRec {
+    FontSpec spec;
+    PlatformFont* font;
+    int32_t baseX, baseY;
+};
+std::vector<DialogFontRec> dialogFonts;
 
 void MeasureBaseUnits(PlatformFont* font, int32_t* cx, int32_t* cy) {
     static const char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -62,6 +58,27 @@ void MeasureBaseUnits(PlatformFont* font, int32_t* cx, int32_t* cy) {
     DestroyDeviceContext(dc);
     *cx = std::max<int32_t>(1, (width / 26 + 1) / 2);
     *cy = std::max<int32_t>(1, tm.height);
+}
+
+const DialogFontRec* DialogFontFor(const DialogTemplate* tpl) {
+    FontSpec spec = {};
+    int32_t points = (tpl->style & DS_SETFONT) && tpl->pointSize ? tpl->pointSize : kDefaultPointSize;
+    // Points to pixels at 96 pixels per inch; a negative height asks for the em size.
+    spec.height = -(points * 96 + 36) / 72;
+    spec.weight = 400;
+    const char16_t* face = (tpl->style & DS_SETFONT) && tpl->fontFace ? tpl->fontFace : u"";
+    // "System" is the layer's own face: the best installed Hebrew face.
+    if (std::u16string(face) == u"System") face = u"";
+    for (int i = 0; i < 31 && face[i]; i++) spec.faceName[i] = face[i];
+    for (const DialogFontRec& r : dialogFonts)
+        if (r.spec.height == spec.height && std::memcmp(r.spec.faceName, spec.faceName, sizeof spec.faceName) == 0)
+            return &r;
+    PlatformFont* font = CreatePlatformFont(spec);
+    if (!font) return nullptr;
+    DialogFontRec rec = {spec, font, 6, 13};
+    MeasureBaseUnits(font, &rec.baseX, &rec.baseY);
+    dialogFonts.push_back(rec);
+    return &dialogFonts.back();
 }
 
 Rect MapUnits(const DialogState* s, int32_t x, int32_t y, int32_t cx, int32_t cy) {
@@ -179,10 +196,6 @@ bool Eligible(const PlatformWindow* c) {
 void DestroyDialogState(PlatformWindow* w) {
     DialogState* s = w->dialog;
     if (!s) return;
-    // The controls still hold the font until they go, right after this; none paints meanwhile.
-    for (PlatformWindow* c : w->children)
-        if (c->font == s->font) c->font = nullptr;
-    DeleteFont(s->font);
     delete s;
     w->dialog = nullptr;
 }
@@ -238,8 +251,9 @@ PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, Di
     RegisterDialogClass();
     DialogState* s = new (std::nothrow) DialogState();
     if (!s) return nullptr;
-    *s = {proc, param, 0, 0, CreateDialogFont(tpl), 6, 13, 0, (tpl->style & DS_CENTER) != 0};
-    MeasureBaseUnits(s->font, &s->baseX, &s->baseY);
+    const DialogFontRec* font = DialogFontFor(tpl);
+    *s = {proc, param, 0, 0, font ? font->font : nullptr, font ? font->baseX : 6, font ? font->baseY : 13, 0,
+          (tpl->style & DS_CENTER) != 0};
     Rect r = MapUnits(s, tpl->x, tpl->y, tpl->cx, tpl->cy);
     uint32_t style = (tpl->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
     int32_t width = r.right - r.left, height = r.bottom - r.top;
@@ -249,7 +263,6 @@ PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, Di
     PlatformWindow* d = CreateWindow(tpl->exStyle, kDialogClass, tpl->caption ? tpl->caption : u"", style, x, y,
                                      width, height, owner, 0, s);
     if (!d) {
-        DeleteFont(s->font);
         delete s;
         return nullptr;
     }
@@ -474,15 +487,14 @@ PlatformWindow* GetNextDlgGroupItem(PlatformWindow* dialog, PlatformWindow* cont
 }
 
 int32_t GetDialogBaseUnits() {
-    static int32_t cached = 0;
-    if (cached || !Layer.canvas) return cached;
     DialogTemplate none = {};
-    PlatformFont* font = CreateDialogFont(&none);
-    int32_t cx, cy;
-    MeasureBaseUnits(font, &cx, &cy);
-    DeleteFont(font);
-    cached = int32_t(uint32_t(cx & 0xFFFF) | (uint32_t(cy & 0xFFFF) << 16));
-    return cached;
+    const DialogFontRec* r = Layer.canvas ? DialogFontFor(&none) : nullptr;
+    return r ? int32_t(uint32_t(r->baseX & 0xFFFF) | (uint32_t(r->baseY & 0xFFFF) << 16)) : 0;
+}
+
+void ReleaseDialogFonts() {
+    for (DialogFontRec& r : dialogFonts) DeleteFont(r.font);
+    dialogFonts.clear();
 }
 
 int MapDialogRect(const PlatformWindow* dialog, Rect* r) {

@@ -296,6 +296,7 @@ void StopWindowLayer() {
     SetMessageBoxHandler(Layer.previousHandler);
     Layer.previousHandler = nullptr;
     ReleaseUiFont();
+    ReleaseDialogFonts();
     DestroyCanvas(Layer.canvas);
     Layer.canvas = nullptr;
     Layer.shown.clear();

@@ -204,3 +204,5 @@ char16_t MnemonicOf(const char16_t* s, int32_t count);  // upper-cased, 0 when n
 int32_t TextWidth(DeviceContext* dc, const char16_t* s, int32_t count);
 int32_t Utf16Length(const char16_t* s);
 void ReleaseUiFont();
+// The fonts dialogs were made with (dialog.cpp), kept for the layer's run.
+void ReleaseDialogFonts();
