@@ -99,7 +99,15 @@ TEST_F(DialogTest, TheModalLoopReturnsEndDialogsValueWithTheOwnerDisabledMeanwhi
     TemplateBuilder b;
     b.Add(IDOK, kButtonClass, BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 10, 40, 14, u"OK");
     PlatformWindow* seen = nullptr;
-    run.steps = {[&](PlatformWindow* d) {
+    SetTimer(main, 5, 10);  // the owner's timer keeps running under the dialog, and its repaints too
+    run.steps = {[&](PlatformWindow*) {
+        EXPECT_FALSE(Messages(WM_TIMER, main).empty());
+        gLog.clear();
+        InvalidateRect(main, nullptr, 1);
+        Script("wait 30");
+    },
+                 [&](PlatformWindow* d) {
+        EXPECT_FALSE(Messages(WM_PAINT, main).empty());
         seen = d;
         EXPECT_EQ(GetActiveWindow(), d);
         EXPECT_EQ(GetOwner(d), main);
@@ -107,6 +115,7 @@ TEST_F(DialogTest, TheModalLoopReturnsEndDialogsValueWithTheOwnerDisabledMeanwhi
         EXPECT_TRUE(IsWindowVisible(d));
         EndDialog(d, 1234);
     }};
+    Script("wait 30");
     Script("");
     EXPECT_EQ(Modal(b.Get()), 1234);
     EXPECT_EQ(run.ownerEnabledInside, 0);
