@@ -23,11 +23,12 @@ intptr_t MainProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_
 intptr_t FontProc(PlatformWindow* d, uint32_t message, uintptr_t, intptr_t) {
     if (message != WM_INITDIALOG) return 0;
     for (int i = 0; i < 40; i++) {
-        std::u16string face = u"Face " + std::u16string(1, char16_t(u'A' + (i * 7) % 26)) + char16_t(u'a' + i % 26);
+        std::u16string face =
+            u"Face " + std::u16string(1, char16_t(u'A' + (i * 7) % 26)) + char16_t(u'a' + i % 26);
         SendDlgItemMessage(d, 1001, LB_ADDSTRING, 0, intptr_t(face.c_str()));
     }
-    for (const char16_t* s : {u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22", u"24", u"26", u"28", u"32",
-                              u"52", u"72"})
+    for (const char16_t* s :
+         {u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22", u"24", u"26", u"28", u"32", u"52", u"72"})
         SendDlgItemMessage(d, 1006, LB_ADDSTRING, 0, intptr_t(s));
     SendDlgItemMessage(d, 1001, LB_SELECTSTRING, uintptr_t(-1), intptr_t(u"Face M"));
     char16_t letters[28];
@@ -49,8 +50,8 @@ struct Layer {
         StartWindowLayer(HeadlessBackend());
         WindowClass wc = {0, MainProc, kMainClass, GetStockBrush(kWhiteBrush)};
         RegisterClass(wc);
-        main = CreateWindow(0, kMainClass, u"Orvendal", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, nullptr, 0, nullptr);
+        main = CreateWindow(0, kMainClass, u"Orvendal", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr);
         PumpMessages();
     }
     ~Layer() { StopWindowLayer(); }

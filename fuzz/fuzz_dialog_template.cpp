@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (need != size) std::abort();
     uint8_t* again = static_cast<uint8_t*>(std::malloc(need));
     if (again) {
-        if (EncodeDialogTemplate(tpl, again, need) != need || std::memcmp(again, data, need) != 0) std::abort();
+        if (EncodeDialogTemplate(tpl, again, need) != need || std::memcmp(again, data, need) != 0)
+            std::abort();
         std::free(again);
     }
     FreeDialogTemplate(tpl);

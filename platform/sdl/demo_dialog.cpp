@@ -20,17 +20,20 @@ const DialogItemTemplate kItems[] = {
     {SS_LEFT | WS_VISIBLE, 0, 7, 7, 60, 8, -1, kStaticClass, u"&Left text", 0},
     {SS_RIGHT | SS_NOPREFIX | WS_VISIBLE, 0, 70, 7, 80, 8, -1, kStaticClass, u"Right && no prefix", 0},
     {SS_BITMAP | WS_VISIBLE, 0, 160, 5, 0, 0, -1, kStaticClass, u"", 114},
-    {ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 20, 140, 14, kEditId, kEditClass, u"",
-     0},
+    {ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 20, 140, 14, kEditId, kEditClass,
+     u"", 0},
     {LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 40, 80, 60, kListId,
      kListBoxClass, u"", 0},
-    {BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 95, 40, 50, 10, 1004, kButtonClass, u"224", 0},
+    {BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 95, 40, 50, 10, 1004, kButtonClass, u"224",
+     0},
     {BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 95, 52, 50, 10, 1005, kButtonClass, u"5D0", 0},
-    {BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 95, 66, 60, 10, 1006, kButtonClass, u"Reverse", 0},
+    {BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 95, 66, 60, 10, 1006, kButtonClass, u"Reverse",
+     0},
     {SBS_VERT | WS_VISIBLE, 0, 170, 40, 10, 60, kBarId, kScrollBarClass, u"", 0},
     {ES_MULTILINE | ES_RIGHT | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 104, 173, 30,
      kPreviewId, kEditClass, u"", 0},
-    {BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE, 0, 7, 140, 100, 10, kLinkId, kButtonClass, u"www.kelvarin.example", 0},
+    {BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE, 0, 7, 140, 100, 10, kLinkId, kButtonClass,
+     u"www.kelvarin.example", 0},
     {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 90, 156, 40, 14, IDOK, kButtonClass, u"OK", 0},
     {BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 140, 156, 40, 14, IDCANCEL, kButtonClass, u"Cancel", 0},
 };
@@ -48,7 +51,7 @@ const DialogTemplate kTemplate = {WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_CENTER
                                   kItems};
 
 void Init(PlatformWindow* d) {
-    static const char16_t* kFaces[] = {u"Miriam", u"David", u"Frank Ruehl", u"Arial", u"Courier New",
+    static const char16_t* kFaces[] = {u"Miriam",   u"David",  u"Frank Ruehl",     u"Arial",   u"Courier New",
                                        u"Narkisim", u"Tahoma", u"Times New Roman", u"Guttman", u"Levenim"};
     for (const char16_t* f : kFaces) SendDlgItemMessage(d, kListId, LB_ADDSTRING, 0, intptr_t(f));
     SendDlgItemMessage(d, kListId, LB_SELECTSTRING, uintptr_t(-1), intptr_t(u"fr"));

@@ -40,7 +40,8 @@ void WrapLines(DeviceContext* dc, const std::u16string& text, int32_t width,
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find(u'\n', start);
-        std::u16string para = text.substr(start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
+        std::u16string para =
+            text.substr(start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
         if (!para.empty() && para.back() == u'\r') para.pop_back();
         while (!para.empty()) {
             int32_t fit = 0;
@@ -90,7 +91,9 @@ void PaintStatic(PlatformWindow* w, StaticState* s) {
         const std::u16string& line = lines[i];
         int32_t n = int32_t(line.size());
         int32_t width = prefix ? MnemonicTextWidth(dc, line.data(), n) : TextWidth(dc, line.data(), n);
-        int32_t x = align == SS_CENTER ? (client.right - width) / 2 : align == SS_RIGHT ? client.right - width : 0;
+        int32_t x = align == SS_CENTER  ? (client.right - width) / 2
+                    : align == SS_RIGHT ? client.right - width
+                                        : 0;
         int32_t y = int32_t(i) * tm.height;
         if (prefix)
             DrawMnemonicText(dc, x, y, line.data(), n);
@@ -203,7 +206,8 @@ void DrawMark(DeviceContext* dc, PlatformWindow* w, ButtonState* s, const Rect& 
     int32_t x = kMarkSize + 4, y = (client.bottom - tm.height) / 2;
     DrawMnemonicText(dc, x, y, w->title.data(), n);
     if (GetFocus() == w)
-        DrawFrame(dc, {x - 1, y, x + MnemonicTextWidth(dc, w->title.data(), n) + 1, y + tm.height}, kShadowColour);
+        DrawFrame(dc, {x - 1, y, x + MnemonicTextWidth(dc, w->title.data(), n) + 1, y + tm.height},
+                  kShadowColour);
 }
 
 void DrawOwnerButton(DeviceContext* dc, PlatformWindow* w, ButtonState* s, const Rect& client) {
@@ -283,7 +287,8 @@ intptr_t ButtonPointer(PlatformWindow* w, ButtonState* s, uint32_t message, intp
     }
 }
 
-intptr_t ButtonMessage(PlatformWindow* w, ButtonState* s, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+intptr_t ButtonMessage(PlatformWindow* w, ButtonState* s, uint32_t message, uintptr_t wParam,
+                       intptr_t lParam) {
     switch (message) {
         case BM_GETCHECK:
             return s->check;
@@ -326,7 +331,8 @@ DeviceContext* MeasuringDc(const PlatformWindow* w) {
     return dc;
 }
 
-int HandleFontMessage(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t* result) {
+int HandleFontMessage(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                      intptr_t* result) {
     if (message == WM_GETFONT) {
         *result = intptr_t(w->font);
         return 1;
@@ -347,8 +353,8 @@ int RegisterControlClasses() {
     if (!WindowLayerRunning()) return -1;
     PlatformBrush* white = GetStockBrush(kWhiteBrush);
     WindowClass classes[] = {
-        {0, StaticProc, kStaticClass, white},     {0, ButtonProc, kButtonClass, nullptr},
-        {0, ListBoxProc, kListBoxClass, white},   {0, EditProc, kEditClass, white},
+        {0, StaticProc, kStaticClass, white},         {0, ButtonProc, kButtonClass, nullptr},
+        {0, ListBoxProc, kListBoxClass, white},       {0, EditProc, kEditClass, white},
         {0, ScrollBarProc, kScrollBarClass, nullptr},
     };
     for (const WindowClass& wc : classes) RegisterClass(wc);
@@ -378,7 +384,8 @@ intptr_t StaticProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intpt
             return 1;
         case STM_SETIMAGE: {
             intptr_t old = s ? intptr_t(s->image) : 0;
-            if (s && wParam == IMAGE_BITMAP) SetOwnedImage(w, s, reinterpret_cast<PlatformBitmap*>(lParam), 0);
+            if (s && wParam == IMAGE_BITMAP)
+                SetOwnedImage(w, s, reinterpret_cast<PlatformBitmap*>(lParam), 0);
             return old;
         }
         case STM_GETIMAGE:
@@ -489,7 +496,9 @@ intptr_t ScrollBarProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, in
             return 0;
         }
         case SBM_SETSCROLLINFO:
-            return lParam ? SetScrollInfo(w, kBarControl, reinterpret_cast<const ScrollInfo*>(lParam), int(wParam)) : 0;
+            return lParam ? SetScrollInfo(w, kBarControl, reinterpret_cast<const ScrollInfo*>(lParam),
+                                          int(wParam))
+                          : 0;
         case SBM_GETSCROLLINFO:
             return lParam ? GetScrollInfo(w, kBarControl, reinterpret_cast<ScrollInfo*>(lParam)) : 0;
         default:

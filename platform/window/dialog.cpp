@@ -71,7 +71,8 @@ const DialogFontRec* DialogFontFor(const DialogTemplate* tpl) {
     if (std::u16string(face) == u"System") face = u"";
     for (int i = 0; i < 31 && face[i]; i++) spec.faceName[i] = face[i];
     for (const DialogFontRec& r : dialogFonts)
-        if (r.spec.height == spec.height && std::memcmp(r.spec.faceName, spec.faceName, sizeof spec.faceName) == 0)
+        if (r.spec.height == spec.height &&
+            std::memcmp(r.spec.faceName, spec.faceName, sizeof spec.faceName) == 0)
             return &r;
     PlatformFont* font = CreatePlatformFont(spec);
     if (!font) return nullptr;
@@ -232,8 +233,8 @@ bool CreateControls(PlatformWindow* dialog, const DialogTemplate* tpl, DialogSta
         const DialogItemTemplate& it = tpl->items[i];
         Rect r = MapUnits(s, it.x, it.y, it.cx, it.cy);
         PlatformWindow* c =
-            CreateWindow(it.exStyle, it.className, it.text ? it.text : u"", it.style | WS_CHILD, r.left, r.top,
-                         r.right - r.left, r.bottom - r.top, dialog, it.id, nullptr);
+            CreateWindow(it.exStyle, it.className, it.text ? it.text : u"", it.style | WS_CHILD, r.left,
+                         r.top, r.right - r.left, r.bottom - r.top, dialog, it.id, nullptr);
         if (!c) return false;
         SendMessage(c, WM_SETFONT, uintptr_t(s->font), 0);
         if (it.imageId && c->cls.name == kStaticClass) {
@@ -246,13 +247,21 @@ bool CreateControls(PlatformWindow* dialog, const DialogTemplate* tpl, DialogSta
 }
 
 // Steps 1-3 of making a dialog: the window at its mapped size, centred, then its controls.
-PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, DialogProc proc, intptr_t param) {
+PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, DialogProc proc,
+                            intptr_t param) {
     if (!tpl || !Layer.backend) return nullptr;
     RegisterDialogClass();
     DialogState* s = new (std::nothrow) DialogState();
     if (!s) return nullptr;
     const DialogFontRec* font = DialogFontFor(tpl);
-    *s = {proc, param, 0, 0, font ? font->font : nullptr, font ? font->baseX : 6, font ? font->baseY : 13, 0,
+    *s = {proc,
+          param,
+          0,
+          0,
+          font ? font->font : nullptr,
+          font ? font->baseX : 6,
+          font ? font->baseY : 13,
+          0,
           (tpl->style & DS_CENTER) != 0};
     Rect r = MapUnits(s, tpl->x, tpl->y, tpl->cx, tpl->cy);
     uint32_t style = (tpl->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
@@ -260,8 +269,8 @@ PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, Di
     FrameSize(style, &width, &height);
     int32_t x = r.left, y = r.top;
     if (Live(owner)) ClientToScreen(owner, &x, &y);
-    PlatformWindow* d = CreateWindow(tpl->exStyle, kDialogClass, tpl->caption ? tpl->caption : u"", style, x, y,
-                                     width, height, owner, 0, s);
+    PlatformWindow* d = CreateWindow(tpl->exStyle, kDialogClass, tpl->caption ? tpl->caption : u"", style, x,
+                                     y, width, height, owner, 0, s);
     if (!d) {
         delete s;
         return nullptr;
@@ -283,7 +292,8 @@ void InitAndShow(PlatformWindow* d, bool show) {
     PlatformWindow* chosen = setFocus ? first : GetFocus();
     if (Live(chosen) && IsDescendant(chosen, d)) d->lastFocus = chosen;
     if (show && !d->dialog->ended) ShowWindow(d, SW_SHOW);
-    if (Live(d) && d->lastFocus && Layer.active == d) FocusControl(d, d->lastFocus, setFocus && chosen == first);
+    if (Live(d) && d->lastFocus && Layer.active == d)
+        FocusControl(d, d->lastFocus, setFocus && chosen == first);
 }
 
 int RunDialogLoop(PlatformWindow* d) {
@@ -377,7 +387,8 @@ intptr_t DefDlgProc(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, 
         case WM_COMMAND:
             // A dialog whose procedure leaves OK or Cancel alone still closes on them.
             if ((wParam & 0xFFFF) == uintptr_t(IDOK) || (wParam & 0xFFFF) == uintptr_t(IDCANCEL))
-                if (s && !s->ended && (wParam >> 16) == BN_CLICKED) EndDialog(dialog, intptr_t(wParam & 0xFFFF));
+                if (s && !s->ended && (wParam >> 16) == BN_CLICKED)
+                    EndDialog(dialog, intptr_t(wParam & 0xFFFF));
             return 0;
         case WM_NEXTDLGCTL: {
             PlatformWindow* next = GetNextDlgTabItem(dialog, GetFocus(), wParam ? 1 : 0);

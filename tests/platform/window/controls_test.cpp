@@ -36,7 +36,8 @@ protected:
     std::vector<uint32_t> Codes(int32_t id) const {
         std::vector<uint32_t> out;
         for (const LoggedMessage& m : run.heard)
-            if (m.message == WM_COMMAND && LowWord(m.wParam) == id) out.push_back(uint32_t(HighWord(m.wParam)));
+            if (m.message == WM_COMMAND && LowWord(m.wParam) == id)
+                out.push_back(uint32_t(HighWord(m.wParam)));
         return out;
     }
     static uint32_t Count(const std::vector<uint32_t>& codes, uint32_t code) {
@@ -70,7 +71,8 @@ TEST_F(ControlsTest, ASortedListKeepsItsOrderIgnoringCaseAndFindsByPrefix) {
     PlatformWindow* sorted = GetDlgItem(d, 101);
     const char16_t* names[] = {u"delta", u"Alpha", u"charlie", u"bravo", u"alpha"};
     const intptr_t places[] = {0, 0, 1, 1, 1};  // where each lands among those added before it
-    for (int i = 0; i < 5; i++) EXPECT_EQ(SendMessage(sorted, LB_ADDSTRING, 0, intptr_t(names[i])), places[i]);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(SendMessage(sorted, LB_ADDSTRING, 0, intptr_t(names[i])), places[i]);
     const char* order[] = {"Alpha", "alpha", "bravo", "charlie", "delta"};
     ASSERT_EQ(SendMessage(sorted, LB_GETCOUNT, 0, 0), 5);
     for (int i = 0; i < 5; i++) EXPECT_EQ(ListText(sorted, i), order[i]);
@@ -88,8 +90,9 @@ TEST_F(ControlsTest, ASortedListKeepsItsOrderIgnoringCaseAndFindsByPrefix) {
         intptr_t found;
     };
     const Case cases[] = {
-        {LB_FINDSTRING, -1, u"AL", 0},      {LB_FINDSTRING, 0, u"al", 1},    {LB_FINDSTRING, 1, u"al", 0},
-        {LB_FINDSTRING, -1, u"", 0},        {LB_FINDSTRING, -1, u"e", LB_ERR}, {LB_FINDSTRINGEXACT, -1, u"ALPHA", 0},
+        {LB_FINDSTRING, -1, u"AL", 0},        {LB_FINDSTRING, 0, u"al", 1},
+        {LB_FINDSTRING, 1, u"al", 0},         {LB_FINDSTRING, -1, u"", 0},
+        {LB_FINDSTRING, -1, u"e", LB_ERR},    {LB_FINDSTRINGEXACT, -1, u"ALPHA", 0},
         {LB_FINDSTRINGEXACT, 0, u"ALPHA", 1}, {LB_FINDSTRINGEXACT, -1, u"alp", LB_ERR},
     };
     for (const Case& c : cases)
@@ -134,9 +137,11 @@ TEST_F(ControlsTest, TapsKeysAndTypedLettersSelectAndNotify) {
         const char* selected;
     };
     const Step steps[] = {
-        {"key Down", "David"},        {"key End", "Miriam"},  {"key Home", "Arial"},
+        {"key Down", "David"},
+        {"key End", "Miriam"},
+        {"key Home", "Arial"},
         {"wait 2000\nchar c", "Cambria"},  // the next item beginning with c
-        {"char c", "Courier"},        // the same letter again moves on
+        {"char c", "Courier"},             // the same letter again moves on
         {"wait 2000\nchar f", "Frank"},
         {"wait 2000\nchar c\nchar o", "Courier"},  // a longer prefix typed in a row
         {"key Up", "Cambria"},
@@ -364,8 +369,9 @@ TEST_F(EditTest, ATapPlacesTheCaretAndADragSelects) {
     int32_t y = (r.top + r.bottom) / 2;
     Run(("tap " + std::to_string(r.left + 3) + " " + std::to_string(y)).c_str());
     EXPECT_EQ(Sel(edit), std::make_pair(0u, 0u));
-    Run(("press " + std::to_string(r.left + 3) + " " + std::to_string(y) + "\nmove " + std::to_string(r.right - 3) +
-         " " + std::to_string(y) + "\nrelease " + std::to_string(r.right - 3) + " " + std::to_string(y))
+    Run(("press " + std::to_string(r.left + 3) + " " + std::to_string(y) + "\nmove " +
+         std::to_string(r.right - 3) + " " + std::to_string(y) + "\nrelease " + std::to_string(r.right - 3) +
+         " " + std::to_string(y))
             .c_str());
     EXPECT_EQ(Sel(edit), std::make_pair(0u, 10u));
 }

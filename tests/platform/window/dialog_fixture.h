@@ -85,10 +85,12 @@ struct TemplateBuilder {
 };
 
 // "tap X Y" at the centre of a control (or a point inside it, from its top-left corner).
-inline std::string TapOn(PlatformWindow* control, int32_t dx = -1, int32_t dy = -1, const char* verb = "tap") {
+inline std::string TapOn(PlatformWindow* control, int32_t dx = -1, int32_t dy = -1,
+                         const char* verb = "tap") {
     Rect r;
     GetWindowRect(control, &r);
-    int32_t x = dx < 0 ? (r.left + r.right) / 2 : r.left + dx, y = dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy;
+    int32_t x = dx < 0 ? (r.left + r.right) / 2 : r.left + dx,
+            y = dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy;
     return std::string(verb) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
