@@ -5,7 +5,8 @@
 //   window manager, or moved there by the backend itself on an X server without one); keys with
 //   Shift, Ctrl and Alt as VK_ codes (letters and digits by key position when the layout is not
 //   Latin, so Ctrl+F works on a Hebrew keyboard); typed text from text input, input methods and the
-//   on-screen keyboard where SDL has one; mouse and touch (the first finger, flagged as touch; the
+//   on-screen keyboard where SDL has one (text input then stays off until the layer asks for it, so
+//   the keyboard does not cover the reader); mouse and touch (the first finger, flagged as touch; the
 //   pointer's copy of a finger that a touch screen under X also sends is dropped); the wheel;
 //   resizes, focus, closing; SIGTERM, SIGINT and SIGHUP as the session ending; the display
 //   connection breaking (display_loss.cpp); the system's low-memory notice; wake from any thread;
