@@ -118,6 +118,15 @@ TEST_F(SmallScreenTest, TheBarAndTheLessonFitAndAnswerTaps) {
         Feed(("touch " + std::to_string(v->x + v->width / 2) + " " + std::to_string(v->y + v->height * 3 / 4))
                  .c_str());
         EXPECT_GT(FirstLine(), before) << Name(s);
+        // A finger drawn up the text scrolls it on by lines, not by a page, and taps nothing.
+        before = FirstLine();
+        int32_t midX = v->x + v->width / 2, lowY = v->y + v->height - 20;
+        Feed(("drag " + std::to_string(midX) + " " + std::to_string(lowY) + " " + std::to_string(midX) + " " +
+              std::to_string(lowY - 100) + "\n")
+                 .c_str());
+        EXPECT_GT(FirstLine(), before) << Name(s);
+        EXPECT_LT(FirstLine(), before + v->pageLines / 2) << Name(s) << ": a drag is no page turn";
+        EXPECT_EQ(App.Lesson, kThisWeekLesson) << Name(s);
         Finish();
     }
 }
