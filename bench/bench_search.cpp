@@ -8,6 +8,10 @@
 //   BM_Pcre2Jit: the yardstick, PCRE2's JIT over the same decompressed bytes with the same pattern
 //     (a record's 0 ends every wildcard).
 //   BM_LoadBook: the loading and decompression alone.
+//   BM_SearchDialogFirstFrame: the search dialog (template 115) made over the running reader on the
+//     headless backend, initialised, painted and presented: what follows Alt+F3 up to its first frame.
+//   BM_AltF3AndEscape: the whole round on the headless backend: Alt+F3 through the accelerator, the
+//     dialog's modal loop and first frame, Escape, and the reader's repaint.
 #include <benchmark/benchmark.h>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -18,7 +22,16 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "content/content.h"
+#include "platform/headless/headless.h"
+#include "platform/services/registry.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
+#include "search/search_dialog.h"
+#include "shell/startup.h"
 #include "content/lettercode.h"
 #include "search/search.h"
 #include "search/search_text.h"
@@ -177,5 +190,73 @@ void BM_LoadBook(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * BookBytes());
 }
 BENCHMARK(BM_LoadBook)->Unit(benchmark::kMicrosecond);
+
+// A settings file of the run's own, removed at the end.
+struct TempSettings {
+    std::string dir, file;
+    TempSettings() {
+        char tmpl[] = "/tmp/orv-bench-XXXXXX";
+        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+        file = dir + "/settings.reg";
+        setenv("ORVENDAL_SETTINGS", file.c_str(), 1);
+        RegReloadStore();
+    }
+    ~TempSettings() {
+        RegReloadStore();
+        unlink(file.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+bool StartReader(OrvendalRun* run) {
+    ResetHeadless(480, 640);
+    char name[] = "orvendal";
+    char* argv[] = {name, nullptr};
+    if (StartOrvendal(run, 1, argv, HeadlessBackend()) != 0) return false;
+    PumpMessages();
+    return true;
+}
+
+void BM_SearchDialogFirstFrame(benchmark::State& state) {
+    TempSettings settings;
+    OrvendalRun run;
+    if (!StartReader(&run)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    int presents = HeadlessState().presents;
+    for (auto _ : state) {
+        DialogTemplate* tpl = LoadDialogTemplate(kSearchDialogId);
+        PlatformWindow* dialog = tpl ? CreateDialogIndirectParam(tpl, App.MainWindow, SearchDialog, 0) : nullptr;
+        FreeDialogTemplate(tpl);
+        if (!dialog) {
+            state.SkipWithError("no dialog");
+            break;
+        }
+        PumpMessages();  // paints and presents the dialog
+        state.PauseTiming();
+        DestroyWindow(dialog);
+        PumpMessages();
+        state.ResumeTiming();
+    }
+    if (HeadlessState().presents < presents + 2 * int(state.iterations())) state.SkipWithError("nothing presented");
+    EndOrvendal(&run);
+}
+BENCHMARK(BM_SearchDialogFirstFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_AltF3AndEscape(benchmark::State& state) {
+    TempSettings settings;
+    OrvendalRun run;
+    if (!StartReader(&run)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    for (auto _ : state) {
+        HeadlessLoadScript("key alt+F3\nkey Escape\n");
+        RunMessageLoop(&run);
+    }
+    EndOrvendal(&run);
+}
+BENCHMARK(BM_AltF3AndEscape)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

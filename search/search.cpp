@@ -18,6 +18,7 @@
 #include "index/navigation.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "shell/menubar.h"
 #include "view/article_view.h"
@@ -103,6 +104,9 @@ void ShowHit(ArticleView* view, uint16_t offset, uint16_t length) {
     view->selEnd = uint16_t(offset + 1);
     DrawArticle(view, 1);
     UpdateBookmarkCheck(App.MainWindow, 1);
+    // A paint still pending (the window's first, or one a closed menu left) would draw the view
+    // over the banner: let it run first.
+    UpdateWindow(App.MainWindow);
     HitBanner(view);
 }
 

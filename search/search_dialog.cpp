@@ -225,18 +225,22 @@ void InsertKey(PlatformWindow* dialog, int key) {
     SearchDialogState* st = StateOf(dialog);
     char16_t typed[2] = {u' ', 0};
     if (key > 0) typed[0] = char16_t(App.FontAsciiBase + (KeyboardTable[key - 1] - kFirstLetterByte));
-    if (st) st->changing = 1;
     char16_t before[kBufferSize];
     GetDlgItemText(dialog, kSearchEditId, before, kBufferSize);
+    uint32_t start = 0, end = 0;
+    EditSelection(dialog, &start, &end);
+    bool replacing = start != end;
+    if (st) st->changing = 1;
     SendDlgItemMessage(dialog, kSearchEditId, EM_REPLACESEL, 1, reinterpret_cast<intptr_t>(typed));
+    char16_t after[kBufferSize];
+    GetDlgItemText(dialog, kSearchEditId, after, kBufferSize);
     if (st) {
         st->changing = 0;
-        GetDlgItemText(dialog, kSearchEditId, st->shown, kBufferSize);
+        std::memcpy(st->shown, after, sizeof after);
         st->runStart = st->runEnd = -1;
     }
-    // At the limit nothing was typed: the caret stays where it was.
-    if (st && Length(st->shown) == Length(before)) return;
-    uint32_t start = 0, end = 0;
+    // A full box takes no more: nothing was typed, and the caret stays where it was.
+    if (!replacing && Length(after) == Length(before)) return;
     EditSelection(dialog, &start, &end);
     if (end > 0) SetCaret(dialog, int32_t(end) - 1);
 }

@@ -148,6 +148,11 @@ TEST_F(SearchDialogTest, ATapReplacesTheSelectionAndTheThirtyFourthCharacterIsRe
     EXPECT_EQ(start, 5u) << "nothing typed, the caret stays";
     Type(u"\u05D1");
     EXPECT_EQ(Text(), full) << "nor from the keyboard";
+    SendMessage(edit, EM_SETSEL, 5, 6);
+    TapKey(2);
+    EXPECT_EQ(Text(), full.substr(0, 5) + u"\u05D1" + full.substr(6)) << "a full box's selection can be replaced";
+    Selection(&start, &end);
+    EXPECT_EQ(end, 5u) << "the caret before the key typed";
 }
 
 TEST_F(SearchDialogTest, OpeningShowsTheStoredStringForTheFont) {
@@ -204,8 +209,10 @@ TEST_F(SearchDialogTest, OkWithNoHitKeepsTheDialogOpenWithAllItsTextSelected) {
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 8u);
     EXPECT_EQ(Stored(), "nfmznfmz") << "stored even without a hit";
+    SipShowIM(SIPF_ON);
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(HeadlessState().textInput, 0) << "the input panel is down after the dialog";
     EXPECT_EQ(Stored(), "nfmznfmz") << "Cancel leaves it";
 }
 

@@ -57,6 +57,13 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 setxkbmap -layout il
 
 mkdir -m 700 "$work/run"
+# A face is chosen already, so that the first run's font dialog does not come first.
+cat >"$work/settings.reg" <<'REG'
+Orvendal Settings 1
+
+[HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]
+"FontName"="DejaVu Sans"
+REG
 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" ORVENDAL_SETTINGS="$work/settings.reg" \
     "$READER" >"$work/out" 2>"$work/err" &
 app_pid=$!
