@@ -361,9 +361,9 @@ PlatformWindow* MakeBar(PlatformWindow* parent, int32_t id, int atBottom) {
     if (!IsWindow(parent)) return nullptr;
     WindowClass wc = {0, BarProc, kBarClass, nullptr};
     RegisterClass(wc);
-    uint32_t style = WS_CHILD | WS_VISIBLE | (atBottom ? kStyleDockBottom : kStyleDockTop);
+    uint32_t dock = atBottom ? kExStyleDockBottom : kExStyleDockTop;
     PlatformWindow* bar =
-        CreateWindow(0, kBarClass, u"", style, 0, 0, 0, kCommandBarHeight, parent, id, nullptr);
+        CreateWindow(dock, kBarClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, kCommandBarHeight, parent, id, nullptr);
     if (!bar) return nullptr;
     BarRec* r = new BarRec{atBottom, nullptr, {}, {}, nullptr, 0, 0, 0, -1, 0, 0, -1, -1, nullptr, -1};
     SetWindowUserData(bar, intptr_t(r));

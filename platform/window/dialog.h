@@ -22,7 +22,10 @@ constexpr uint32_t WM_NEXTDLGCTL = 0x28;  // wParam: 0 next tab stop, 1 previous
 constexpr uint32_t WM_DRAWITEM = 43;      // wParam: control id, lParam: const DrawItemStruct*
 constexpr uint32_t WM_SETFONT = 0x30;     // wParam: PlatformFont* (nullptr: the dialog font), lParam: redraw
 constexpr uint32_t WM_GETFONT = 0x31;     // returns the PlatformFont* in use (nullptr: the default)
-constexpr uint32_t WM_GETDLGCODE = 0x87;  // a control's DLGC_* wishes for keys the dialog would take
+// A control's DLGC_* wishes for keys the dialog would take; wParam the key, lParam the const
+// Message* (or 0).
+constexpr uint32_t WM_GETDLGCODE = 0x87;
+constexpr uint32_t WM_GETTEXTLENGTH = 0x0E;
 // WM_CTLCOLORSTATIC (window.h): wParam DeviceContext*, lParam the static control; a dialog procedure
 // may set colours on the DC and return a PlatformBrush* to fill the control's background (0: the
 // dialog's face colour).
@@ -121,6 +124,11 @@ PlatformWindow* CreateDialogIndirectParam(const DialogTemplate* tpl, PlatformWin
 // Ends a modal dialog with `result` once the current message returns; hides it at once. Returns 0,
 // -1 when the window is not a dialog.
 int EndDialog(PlatformWindow* dialog, intptr_t result);
+// The dialog's keyboard for a message taken from the queue: Tab, Shift+Tab, Enter, Escape and the
+// arrows of a radio group, unless the focused control asks for them (WM_GETDLGCODE). Returns 1 when
+// the message was used (do not translate or dispatch it), 0 for a message of another window or one
+// the dialog leaves alone. The modal loop calls it; a program's loop calls it for modeless dialogs.
+int IsDialogMessage(PlatformWindow* dialog, const Message* msg);
 // 1 when the window is a dialog made by this file.
 int IsDialog(const PlatformWindow* window);
 

@@ -107,10 +107,11 @@ constexpr uint32_t WS_EX_CAPTIONOKBTN = 0x80000000;  // a dialog: the caption's 
 constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;  // a popup that never becomes the active window
 constexpr uint32_t WS_EX_TRANSPARENT = 0x20;       // a popup the pointer passes through (tooltips)
 
-// Our own style bits (the low 16 bits are the class's own): a child that the layer keeps docked to
-// the top or bottom edge of its parent's client area at the parent's full client width.
-constexpr uint32_t kStyleDockTop = 0x0001;
-constexpr uint32_t kStyleDockBottom = 0x0002;
+// Our own extended style bits (the low 16 bits of the style are the class's own, so docking cannot
+// live there): a child that the layer keeps docked to the top or bottom edge of its parent's client
+// area at the parent's full client width.
+constexpr uint32_t kExStyleDockTop = 0x00100000;
+constexpr uint32_t kExStyleDockBottom = 0x00200000;
 
 constexpr uint32_t CS_VREDRAW = 0x1;
 constexpr uint32_t CS_HREDRAW = 0x2;

@@ -100,6 +100,7 @@ void OnPointerDown(const BackendEvent& ev) {
     p.downTime = ev.timeMs;
     p.downMods = ev.mods;
     p.scrollBarWindow = nullptr;
+    p.captionWindow = nullptr;
     p.target = nullptr;
     if (Layer.capture) {
         p.target = Layer.capture;
@@ -113,6 +114,11 @@ void OnPointerDown(const BackendEvent& ev) {
     if (top != Layer.active && !(top->exStyle & WS_EX_NOACTIVATE)) SetActive(top);
     if (!IsWindow(target)) return;
     p.target = target;
+    if (RectContains(CaptionOkCanvasRect(target), ev.x, ev.y)) {
+        p.captionWindow = target;
+        CaptionOkPress(target);
+        return;
+    }
     if (RectContains(ScrollBarCanvasRect(target), ev.x, ev.y)) {
         p.scrollBarWindow = target;
         ScrollBarPress(target, ev.x, ev.y);
@@ -171,6 +177,11 @@ void OnPointerUp(const BackendEvent& ev) {
     p.down = 0;
     PlatformWindow* target = p.target;
     p.target = nullptr;
+    if (p.captionWindow) {
+        if (IsWindow(p.captionWindow)) CaptionOkRelease(p.captionWindow, ev.x, ev.y);
+        p.captionWindow = nullptr;
+        return;
+    }
     if (p.scrollBarWindow) {
         if (IsWindow(p.scrollBarWindow)) ScrollBarRelease(p.scrollBarWindow);
         p.scrollBarWindow = nullptr;
@@ -301,5 +312,6 @@ void ForgetWindowInput(PlatformWindow* w) {
         p.dragging = 0;
     }
     if (p.scrollBarWindow == w) p.scrollBarWindow = nullptr;
+    if (p.captionWindow == w) p.captionWindow = nullptr;
     if (p.hover == w) p.hover = nullptr;
 }

@@ -18,6 +18,7 @@
 constexpr uint32_t kMsgDisplayChanged = 0x7F00;  // the display was resized; popups re-centre
 constexpr uint32_t kMsgBarOpenMenu = 0x7F01;     // F10 or the menu key: the bar opens its first menu;
                                                   // wParam a letter: the menu button it names
+constexpr uint32_t kMsgStaticOwnImage = 0x7F02;  // lParam: a PlatformBitmap* the static now owns
 
 struct ClassRec {
     std::u16string name;
@@ -33,6 +34,8 @@ struct ScrollState {
     int32_t grabOffset;  // pointer y less the thumb's top when the drag started
     int pressedPart;     // the part held down (kPart*), 0 none
 };
+
+struct DialogState;
 
 struct PlatformWindow {
     uint32_t magic;
@@ -54,7 +57,13 @@ struct PlatformWindow {
     ScrollState scroll;
     PlatformWindow* lastFocus;  // top-level windows: the child that had the focus
     int destroying;
+    DialogState* dialog;  // a dialog's manager state (dialog.cpp), else nullptr
+    void* control;        // a control's own state (controls), else nullptr
+    PlatformFont* font;   // WM_SETFONT's font (not owned), nullptr: the default
+    int captionPressed;   // the caption's OK button is held down
+    int barFillsWindow;   // a scroll-bar control: the bar is the whole window, with no client area
 };
+constexpr int kBarControl = 2;  // SB_CTL of controls.h
 
 struct TimerRec {
     PlatformWindow* window;
@@ -81,6 +90,7 @@ struct PointerState {
     uint32_t downTime;
     uint32_t downMods;
     PlatformWindow* scrollBarWindow;  // a press that started on a scroll bar
+    PlatformWindow* captionWindow;    // a press that started on a caption's OK button
     PlatformWindow* hover;
     int32_t x, y;
 };
@@ -150,6 +160,18 @@ void InvalidateCanvasArea(const Rect& canvasArea, const PlatformWindow* except);
 PlatformWindow* NextWindowToPaint();
 void PresentChanges();
 void ForgetWindowPaint(PlatformWindow* w);
+
+// The frame of a window (window_frame.cpp): the border of WS_BORDER and, on a top-level window with
+// WS_CAPTION, the caption strip with its title and the OK button of WS_EX_CAPTIONOKBTN.
+constexpr int32_t kCaptionHeight = 20;
+constexpr uint32_t WS_CAPTION_BITS = 0x00C00000;  // WS_CAPTION of dialog.h: the border and the title
+bool HasCaption(const PlatformWindow* w);
+Rect CaptionCanvasRect(const PlatformWindow* w);   // empty without a caption
+Rect CaptionOkCanvasRect(const PlatformWindow* w);  // empty without the OK button
+void DrawWindowFrame(PlatformWindow* w);
+// A press on the caption's OK button: held until the release, which sends IDOK when it is over it.
+void CaptionOkPress(PlatformWindow* w);
+void CaptionOkRelease(PlatformWindow* w, int32_t x, int32_t y);
 
 // The scroll bar (window_scroll.cpp).
 void DrawScrollBar(PlatformWindow* w);
