@@ -95,11 +95,14 @@ void ResetAppState();
 using ExitSequenceFn = void (*)();
 void SetExitSequence(ExitSequenceFn fn);
 int RunExitSequence();
-// For tests that start the program more than once in one process.
+// For tests that start the program more than once in one process; also forgets RanOutOfMemory.
 void RearmExitSequence();
+// 1 once CheckedAlloc has failed in this run. Start-up checks it after each step that reads: a run
+// that ran out of memory before its exit sequence was installed ends without saving anything.
+int RanOutOfMemory();
 
 // malloc for memory the program cannot go on without. On failure it shows "There is not enough
-// memory, aborting" (caption "Error", error icon), runs the exit sequence (at most once per run)
-// and returns nullptr; the caller then unwinds without touching the program's state further.
-// Release with free.
+// memory, aborting" (caption "Error", error icon; once per run), runs the exit sequence (at most
+// once per run) and returns nullptr; the caller then unwinds without touching the program's state
+// further. Release with free.
 void* CheckedAlloc(size_t size);

@@ -2,9 +2,15 @@
 
 #include "export/plain_text.h"
 #include "index/bookmarks.h"
+#include "index/index_dialog.h"
 #include "index/navigation.h"
+#include "platform/services/system.h"
 #include "platform/window/window.h"
+#include "search/search.h"
+#include "search/search_dialog.h"
+#include "shell/about_dialog.h"
 #include "shell/app_state.h"
+#include "shell/font_dialog.h"
 #include "shell/menubar.h"
 #include "shell/settings_io.h"
 #include "view/article_view.h"
@@ -157,6 +163,10 @@ void OnWindowPosChanged(PlatformWindow* window, intptr_t lParam) {
 
 int DoCommand(PlatformWindow* window, uint16_t command) {
     switch (command) {
+        case kCmdChooseArticle:
+        case kCmdIndex:
+            ChooseFromIndex(window);
+            return 0;
         case kCmdThisWeek:
             GoToLesson(window, 0, 0, 0);
             return 0;
@@ -165,6 +175,16 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
             return 0;
         case kCmdPreviousArticle:
             StepLesson(window, -1);
+            return 0;
+        case kCmdSearch:
+            // The dialog's closing repaints the view over the banner of a hit: draw it again.
+            if (RunSearchDialog(window) && App.View) {
+                UpdateWindow(window);
+                HitBanner(App.View);
+            }
+            return 0;
+        case kCmdSearchAgain:
+            SearchAgain(window);
             return 0;
         case kCmdReverse:
             UpdateReverseCheck(window, 0);
@@ -179,6 +199,15 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
             return 0;
         case kCmdAppend:
             ExportLesson(App.View, 1);
+            return 0;
+        case kCmdCheckForUpdates:
+            OpenUpdatePage(window);
+            return 0;
+        case kCmdAbout:
+            RunAboutDialog(window);
+            return 0;
+        case kCmdFont:
+            if (RunFontDialog(window, &App.Font) == IDOK) SetViewFont(App.View, &App.Font);
             return 0;
         case kCmdExit:
             DestroyWindow(window);
@@ -213,8 +242,8 @@ intptr_t MainWindowProc(PlatformWindow* window, uint32_t message, uintptr_t wPar
             OnWindowPosChanged(window, lParam);
             return 0;
         case WM_HELP:
-            DoCommand(window, kCmdAbout);
-            return 0;  // the same About dialog as the menu's
+            RunAboutDialog(window);
+            return 0;
         case WM_KEYDOWN:
             return OnKeyDown(window, int(wParam));
         case WM_COMMAND:

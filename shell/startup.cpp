@@ -5,13 +5,16 @@
 
 #include "calendar/this_week.h"
 #include "platform/draw/gdi.h"
+#include "platform/services/registry.h"
 #include "platform/services/instance.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
+#include "shell/font_dialog.h"
 #include "shell/main_window.h"
 #include "shell/menubar.h"
 #include "shell/settings.h"
 #include "shell/settings_io.h"
+#include "view/article_view.h"
 
 namespace {
 
@@ -80,6 +83,13 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     run->layerStarted = 1;
     if (TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
     LoadSettings();
+    // Settings read only in part must not be written back as if they were the reader's: the run
+    // ends here, releasing what was loaded and writing nothing.
+    if (RanOutOfMemory()) {
+        DiscardSettingsAtExit();
+        RunExitSequence();
+        return nullptr;
+    }
     SetLesson(0, App.TodaySwitch != 0);
     RegisterMainClass(App.Instance, kMainClassName);
     uint32_t style = WS_VISIBLE | ((App.Flags & kFlagScrollBarMask) ? WS_VSCROLL : 0);
@@ -92,13 +102,19 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     // Requests from later starts are handled in the message loop in any case; attaching once the
     // first frame is drawn keeps its lesson layout and painting free of the service's thread.
     if (InstanceHeld()) InstanceAttach();
-    // On a first run (no face name) the view draws in the best installed Hebrew face until the
-    // reader chooses one.
+    // A first run (no face name yet) asks for the reading font over the shown window; the view
+    // draws in the best installed Hebrew face until then. Cancelling leaves the name empty, so the
+    // question comes again at the next start. A start timed to its first frame does not ask.
+    if (!App.FontName[0] && !run->firstFrameOnly) {
+        RunFontDialog(window, &App.Font);
+        SetViewFont(App.View, &App.Font);
+    }
     return window;
 }
 
 int StartOrvendal(OrvendalRun* run, int argc, char** argv, const Backend* backend) {
     *run = {};
+    run->firstFrameOnly = ExitAfterFirstFrame();
     ResetAppState();
     RearmExitSequence();
     SetExitSequence(nullptr);
@@ -108,6 +124,10 @@ int StartOrvendal(OrvendalRun* run, int argc, char** argv, const Backend* backen
     App.MenuBarOnBottom = ReadNumber(kMakerKey, u"MenuBarOnBottom", 0);
     App.SurroundingGutter = ReadNumber(kMakerKey, u"SurroundingGutter", 0);
     if (IsTodaySwitch(argc, argv)) App.TodaySwitch = 1;
+    if (RanOutOfMemory()) {
+        RegReloadStore();
+        return -1;
+    }
     if (!StartMainWindow(run, backend, SW_SHOW)) return -1;
     run->acceleratorCount = BuildMenuAccelerators(GoMenu(), run->accelerators, kMaxAccelerators);
     if (run->acceleratorCount > kMaxAccelerators) run->acceleratorCount = kMaxAccelerators;
@@ -139,9 +159,9 @@ int RunOrvendal(int argc, char** argv, const Backend* backend) {
     OrvendalRun run;
     if (StartOrvendal(&run, argc, argv, backend) != 0) {
         EndOrvendal(&run);
-        return 0;
+        return RanOutOfMemory() ? 1 : 0;
     }
-    if (ExitAfterFirstFrame()) {
+    if (run.firstFrameOnly) {
         PresentFirstFrameAndStop(&run);
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include "content/lettercode.h"
 #include "content/records.h"
+#include "platform/services/alloc.h"
 #include "view/article_view.h"
 
 namespace {
@@ -202,7 +203,7 @@ int LayoutParagraph(LayoutState* st, const LessonRecord& rec, uint8_t style, int
     uint8_t* copy = nullptr;
     if (p.hebrew) {
         // Hebrew is stored in visual order; lines are broken in reading order, on a reversed copy.
-        copy = static_cast<uint8_t*>(std::malloc(size_t(p.n) + 1));
+        copy = static_cast<uint8_t*>(AllocMemory(size_t(p.n) + 1));
         if (!copy) return kViewNoMemory;
         for (uint32_t k = 0; k < p.n; k++) copy[k] = p.start[p.n - 1 - k];
         copy[p.n] = 0;
@@ -290,7 +291,7 @@ void MakeLinkTable(ArticleView* view, uint16_t linkLines) {
     std::free(view->links);
     view->links = nullptr;
     if (linkLines == 0) return;
-    view->links = static_cast<LinkEntry*>(std::malloc((size_t(linkLines) + 1) * sizeof(LinkEntry)));
+    view->links = static_cast<LinkEntry*>(AllocMemory((size_t(linkLines) + 1) * sizeof(LinkEntry)));
     if (view->links) view->links[0] = LinkEntry{};
 }
 

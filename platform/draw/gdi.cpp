@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/draw/font_cache.h"
+#include "platform/services/alloc.h"
 
 struct PlatformBrush {
     Colour colour;
@@ -129,6 +130,17 @@ int32_t RunExtent(PlatformFont* font, const char16_t* s, int32_t count) {
     return Saturate(extent);
 }
 
+// The underline of an underlined font's run: below the baseline by a third of the descent, one
+// pixel thick for every 16 pixels of the cell, in the text colour.
+void DrawUnderline(DeviceContext* dc, int64_t x, int64_t baseline, int32_t extent, const Rect& clip) {
+    const TextMetrics& tm = dc->font->metrics;
+    int64_t top = baseline + (tm.descent / 3 > 1 ? tm.descent / 3 : 1);
+    int32_t thickness = tm.height / 16 > 1 ? tm.height / 16 : 1;
+    Rect line = {Saturate(x), Saturate(top), Saturate(x + extent), Saturate(top + thickness)};
+    line = IntersectRects(line, clip);
+    if (!RectEmpty(line)) FillBox(dc->canvas, line, dc->textColour);
+}
+
 // Draws a run with its cell's top-left corner at canvas (x, y), clipped to `clip`.
 void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t count, const Rect& clip) {
     PlatformFont* font = dc->font;
@@ -144,6 +156,7 @@ void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t
         BlendGlyph(dc->canvas, clip, pen + img->left, baseline - img->top, img, dc->textColour);
         pen += GlyphAdvance(font, s[i]);
     }
+    if (font->spec.underline) DrawUnderline(dc, x, baseline, RunExtent(font, s, count), clip);
 }
 
 // One row of a rounded rectangle W wide with corner radii a, b: how far in from each side it starts.
@@ -202,7 +215,7 @@ int64_t SourceIndex(int64_t i, int64_t dstSize, int64_t srcStart, int64_t srcSiz
 // ---- device contexts ----
 
 DeviceContext* CreateDeviceContext(Canvas* canvas, int32_t originX, int32_t originY, const Rect* clip) {
-    DeviceContext* dc = static_cast<DeviceContext*>(std::calloc(1, sizeof(DeviceContext)));
+    DeviceContext* dc = static_cast<DeviceContext*>(AllocZeroed(1, sizeof(DeviceContext)));
     if (!dc) return nullptr;
     dc->font = DefaultFont();
     dc->textColour = Rgb(0, 0, 0);
@@ -278,6 +291,12 @@ int SetBackMode(DeviceContext* dc, int mode) {
     return previous;
 }
 
+int32_t GetDeviceCaps(const DeviceContext* dc, int index) {
+    constexpr int32_t kPixelsPerInch = 96;
+    if (!dc) return 0;
+    return index == LOGPIXELSX || index == LOGPIXELSY ? kPixelsPerInch : 0;
+}
+
 // ---- brushes and pens ----
 
 PlatformBrush* GetStockBrush(StockObject which) {
@@ -307,7 +326,7 @@ PlatformPen* GetStockPen(StockObject which) {
 }
 
 PlatformBrush* CreateSolidBrush(Colour c) {
-    PlatformBrush* brush = static_cast<PlatformBrush*>(std::calloc(1, sizeof(PlatformBrush)));
+    PlatformBrush* brush = static_cast<PlatformBrush*>(AllocZeroed(1, sizeof(PlatformBrush)));
     if (brush) brush->colour = c & 0xFFFFFF;
     return brush;
 }
@@ -466,8 +485,8 @@ PlatformBitmap* CreateBitmapFromBits(int32_t width, int32_t height, int bitsPerP
                                      const Colour* palette) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 26) || !bits) return nullptr;
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 32) return nullptr;
-    PlatformBitmap* bitmap = static_cast<PlatformBitmap*>(std::calloc(1, sizeof(PlatformBitmap)));
-    uint32_t* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * height * sizeof(uint32_t)));
+    PlatformBitmap* bitmap = static_cast<PlatformBitmap*>(AllocZeroed(1, sizeof(PlatformBitmap)));
+    uint32_t* pixels = static_cast<uint32_t*>(AllocMemory(size_t(width) * height * sizeof(uint32_t)));
     if (!bitmap || !pixels) {
         std::free(bitmap);
         std::free(pixels);

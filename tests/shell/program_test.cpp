@@ -461,7 +461,9 @@ TEST_F(ProgramTest, TimingTheStartEndsAfterTheFirstFrameAndWritesNothing) {
     EXPECT_EQ(App.View, nullptr);
     EXPECT_TRUE(FolderEntries(dir).empty()) << "no settings file";
 
-    // Without it, the same run goes on to the end of its input and saves.
+    // Without it, the same run goes on to the end of its input and saves (with a font chosen
+    // before, so that no first-run font dialog takes the key).
+    PresetFont();
     ASSERT_EQ(HeadlessLoadScript("key Right\n"), 0);
     EXPECT_EQ(RunOrvendal(1, argv, HeadlessBackend()), 0);
     RegReloadStore();
@@ -531,8 +533,14 @@ TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceServi
     if (access((std::string(ORV_BINARY_DIR) + "/platform/sdl/orvendal").c_str(), X_OK) != 0)
         GTEST_SKIP() << "the reader program is not built";
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    unsetenv("DISPLAY");  // a second start must not need a display
-    ASSERT_EQ(InstanceAcquire("orvendal", OnInstanceRequest), 1);
+    // A second start hands over before it opens its display: this one need not exist.
+    const char* oldDisplay = getenv("DISPLAY");
+    std::string savedDisplay = oldDisplay ? oldDisplay : "";
+    setenv("DISPLAY", ":97", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    char name[kInstanceNameMax + 1];
+    ASSERT_EQ(InstanceNameForDisplay("orvendal", 0, ":97.0", name, sizeof name), 0);
+    ASSERT_EQ(InstanceAcquire(name, OnInstanceRequest), 1);
     Start();
     Feed("key Right\n");
     ASSERT_EQ(App.Lesson, 5);
@@ -555,6 +563,10 @@ TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceServi
     Finish();
     InstanceRelease();
     unsetenv("XDG_RUNTIME_DIR");
+    if (savedDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 
 }  // namespace
