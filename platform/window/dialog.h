@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/services/system.h"  // IDOK, IDCANCEL
 #include "platform/window/window.h"
 
 struct PlatformFont;
@@ -93,8 +94,8 @@ constexpr uint16_t kMaxDialogString = 1024;
 
 // Reads compiled template bytes. Returns a new template (one block: release with FreeDialogTemplate)
 // or nullptr when the bytes are malformed (wrong magic or version, a count or string running past
-// the end, more than kMaxDialogItems controls or a string longer than kMaxDialogString, bytes left
-// over) or memory is short.
+// the end, more than kMaxDialogItems controls, a string longer than kMaxDialogString or holding a
+// zero unit, bytes left over) or memory is short.
 DialogTemplate* ParseDialogTemplate(const uint8_t* bytes, uint32_t size);
 // The template of dialog resource `id` (RT_DIALOG), as ParseDialogTemplate; nullptr when missing.
 DialogTemplate* LoadDialogTemplate(uint16_t id);
@@ -163,7 +164,8 @@ int32_t GetDialogBaseUnits();
 // Maps a rectangle from the dialog's units to pixels (with the dialog's own font). Returns 0, -1 when
 // the window is not a dialog.
 int MapDialogRect(const PlatformWindow* dialog, Rect* r);
-// The font the dialog's controls use (owned by the dialog, nullptr when it is not one).
+// The font the dialog's controls use (kept by the layer until it stops; nullptr when the window is
+// not a dialog).
 PlatformFont* GetDialogFont(const PlatformWindow* dialog);
 
 // ---- The shell's dialog set-up ---------------------------------------------------------------

@@ -39,6 +39,9 @@ void SkipString(Reader* r, uint32_t* units, const uint8_t** at) {
         r->ok = false;
         return;
     }
+    // A zero unit would end the string early once copied: such bytes are not a template.
+    for (uint32_t i = 0; i < *units; i++)
+        if (r->p[2 * i] == 0 && r->p[2 * i + 1] == 0) r->ok = false;
     r->p += *units * 2u;
     r->left -= *units * 2u;
 }

@@ -105,6 +105,20 @@ void DropQueuedFor(PlatformWindow* w) {
                       Layer.queue.end());
 }
 
+// The display's title is the main window's: the first top-level window without an owner that can be
+// activated. Hidden helper windows (the single-instance listener, tooltips) leave it alone.
+void UpdateDisplayTitle() {
+    if (!Layer.backend) return;
+    for (PlatformWindow* t : Layer.topLevels) {
+        if (t->owner || t->destroying || (t->exStyle & WS_EX_NOACTIVATE)) continue;
+        if (Layer.titleSet && Layer.title == t->title) return;
+        Layer.title = t->title;
+        Layer.titleSet = 1;
+        Layer.backend->setTitle(Layer.title.c_str());
+        return;
+    }
+}
+
 void FreeWindowRecord(PlatformWindow* w) {
     RemoveFrom(&Layer.all, w);
     RemoveFrom(&Layer.topLevels, w);
@@ -152,6 +166,7 @@ void DestroyTree(PlatformWindow* w) {
     for (PlatformWindow* c : kids)
         if (Alive(c)) DestroyTree(c);
     FreeWindowRecord(w);
+    UpdateDisplayTitle();
     if (wasVisible) InvalidateCanvasArea(area, nullptr);
 }
 
@@ -261,6 +276,7 @@ int StartWindowLayer(const Backend* backend) {
     Layer.lastTime = backend->nowMs();
     Layer.uiThread = std::this_thread::get_id();
     Layer.previousHandler = SetMessageBoxHandler(LayerMessageBox);
+    Layer.titleSet = 0;
     RegisterControlClasses();
     return 0;
 }
@@ -285,6 +301,7 @@ void StopWindowLayer() {
     SetMessageBoxHandler(Layer.previousHandler);
     Layer.previousHandler = nullptr;
     ReleaseUiFont();
+    ReleaseDialogFonts();
     DestroyCanvas(Layer.canvas);
     Layer.canvas = nullptr;
     Layer.shown.clear();
@@ -356,7 +373,7 @@ PlatformWindow* CreateWindow(uint32_t exStyle, const char16_t* className, const 
         w->rect.bottom = w->rect.top + h;
     }
 
-    if (!child && !w->owner) Layer.backend->setTitle(w->title.c_str());
+    if (!child) UpdateDisplayTitle();
     CreateParams cp = {
         param, parent,  w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
         style, exStyle, title,        className};
@@ -521,6 +538,25 @@ int MoveWindow(PlatformWindow* window, int32_t x, int32_t y, int32_t width, int3
     return 0;
 }
 
+int SetWindowPos(PlatformWindow* window, PlatformWindow* insertAfter, int32_t x, int32_t y, int32_t width,
+                 int32_t height, uint32_t flags) {
+    (void)insertAfter;
+    if (!Alive(window)) return -1;
+    Rect r = window->rect;
+    if (flags & SWP_NOMOVE) {
+        x = r.left;
+        y = r.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+    }
+    MoveWindow(window, x, y, width, height, 1);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
+    return 0;
+}
+
 int EnableWindow(PlatformWindow* window, int enable) {
     if (!Alive(window)) return 0;
     int wasDisabled = (window->style & WS_DISABLED) ? 1 : 0;
@@ -576,7 +612,7 @@ int GetWindowText(const PlatformWindow* window, char16_t* out, int cap) {
 int SetWindowText(PlatformWindow* window, const char16_t* text) {
     if (!Alive(window)) return -1;
     window->title = text ? text : u"";
-    if (!window->parent && !window->owner && Layer.backend) Layer.backend->setTitle(window->title.c_str());
+    if (!window->parent) UpdateDisplayTitle();
     SendMessage(window, WM_SETTEXT, 0, intptr_t(window->title.c_str()));
     return 0;
 }

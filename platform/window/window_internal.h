@@ -124,6 +124,8 @@ struct LayerState {
     MessageBoxHandler previousHandler;
     uint32_t lastTime;
     std::thread::id uiThread;  // the thread that started the layer
+    std::u16string title;      // the display's title as last set
+    int titleSet;
 };
 
 extern LayerState Layer;
@@ -209,3 +211,5 @@ int BarMenuButtonForLetter(const PlatformWindow* bar, char16_t letter);
 int32_t TextWidth(DeviceContext* dc, const char16_t* s, int32_t count);
 int32_t Utf16Length(const char16_t* s);
 void ReleaseUiFont();
+// The fonts dialogs were made with (dialog.cpp), kept for the layer's run.
+void ReleaseDialogFonts();

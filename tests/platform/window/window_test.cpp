@@ -490,3 +490,24 @@ TEST(OpenWebAddressTest, TheAddressReachesTheOpenerAsOneArgumentWithoutAShell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display's title is the main window's, whatever hidden helper windows and popups come after it.
+TEST_F(LayerTest, TheDisplayTitleIsTheMainWindowsWhateverHelperWindowsFollow) {
+    PlatformWindow* main = MainWindow();
+    EXPECT_STREQ(HeadlessState().title, "Main");
+    PlatformWindow* helper =
+        CreateWindow(WS_EX_NOACTIVATE, kTestClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, 0, nullptr);
+    PlatformWindow* popup = CreateWindow(0, kTestClass, u"Owned", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, main, 0, nullptr);
+    ASSERT_NE(helper, nullptr);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_STREQ(HeadlessState().title, "Main");
+    SetWindowText(helper, u"ignored");
+    SetWindowText(main, u"Orvendal");
+    EXPECT_STREQ(HeadlessState().title, "Orvendal");
+    DestroyWindow(helper);
+    EXPECT_STREQ(HeadlessState().title, "Orvendal");
+}
+
+}  // namespace
