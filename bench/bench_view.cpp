@@ -1,8 +1,8 @@
 // The article view's speed on the built-in book: LayoutLesson of every lesson at view widths 240, 480
 // and 1080 (one benchmark per lesson and width, with the lesson's size and line count as counters),
-// DrawArticle of a full 480x720 page with clearing, and a resize that keeps the reader's place. The fonts are the default Hebrew face at the
-// built-in sizes, warmed up before timing. Without a built-in book the lessons are generated
-// stand-ins of the same shape, and the label says so.
+// DrawArticle of a full 480x720 page with clearing, and a resize that keeps the reader's place. The fonts are
+// the default Hebrew face at the built-in sizes, warmed up before timing. Without a built-in book the lessons
+// are generated stand-ins of the same shape, and the label says so.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

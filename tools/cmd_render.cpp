@@ -91,7 +91,8 @@ int ParseOptions(int argc, char** argv, RenderOptions* o) {
         } else if (!std::strcmp(arg, "--line")) {
             if (!ParseLong(value, 0, 0xFFFF, &o->line)) return RenderUsage("--line wants a line unit");
         } else if (!std::strcmp(arg, "--max-text-width")) {
-            if (!ParseLong(value, 0, 0xFFFF, &o->maxTextWidth)) return RenderUsage("--max-text-width wants pixels");
+            if (!ParseLong(value, 0, 0xFFFF, &o->maxTextWidth))
+                return RenderUsage("--max-text-width wants pixels");
         } else if (!std::strcmp(arg, "--select")) {
             if (!ParsePair(value, ':', 0, 0xFFFF, &o->selStart, &o->selEnd) || o->selEnd < o->selStart)
                 return RenderUsage("--select wants START:END text offsets");

@@ -90,8 +90,8 @@ TEST_F(ReadingTest, ANewSizeOrFontKeepsTheTopLinesText) {
         } else {
             Feed(s.script);
         }
-        EXPECT_TRUE(Holds(TopLine(View()), byte))
-            << s.script << s.fontSize << ": top line at " << TopLine(View())->offset << " does not hold " << byte;
+        EXPECT_TRUE(Holds(TopLine(View()), byte)) << s.script << s.fontSize << ": top line at "
+                                                  << TopLine(View())->offset << " does not hold " << byte;
         unitsMoved |= FirstLine() != units480;
     }
     EXPECT_TRUE(unitsMoved) << "the line number alone would have kept the place";
@@ -253,7 +253,8 @@ std::vector<Colour> ButtonPixels(int i) {
     ClientToScreen(App.MenuBar, &x, &y);
     std::vector<Colour> out;
     for (int32_t py = y; py < y + (r.bottom - r.top); py++)
-        for (int32_t px = x; px < x + (r.right - r.left); px++) out.push_back(CanvasPixel(LayerCanvas(), px, py));
+        for (int32_t px = x; px < x + (r.right - r.left); px++)
+            out.push_back(CanvasPixel(LayerCanvas(), px, py));
     return out;
 }
 
