@@ -1,8 +1,8 @@
 // The article view's speed on the built-in book: LayoutLesson of every lesson at view widths 240, 480
 // and 1080 (one benchmark per lesson and width, with the lesson's size and line count as counters),
-// and DrawArticle of a full 480x720 page with clearing. The fonts are the default Hebrew face at the
-// built-in sizes, warmed up before timing. Without a built-in book the lessons are generated
-// stand-ins of the same shape, and the label says so.
+// DrawArticle of a full 480x720 page with clearing, and a resize that keeps the reader's place. The fonts are
+// the default Hebrew face at the built-in sizes, warmed up before timing. Without a built-in book the lessons
+// are generated stand-ins of the same shape, and the label says so.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -154,8 +154,31 @@ void BM_DrawPage(benchmark::State& state) {
     state.SetLabel(std::string(state.range(0) ? "middle" : "top") + (book.generated ? ", generated" : ""));
 }
 
+// A window going from 480 to 360 pixels wide and back, on the largest lesson from its middle: plain
+// layouts at each width (0) against ResizeArticleView, which also keeps the top line's text (1).
+void BM_ResizeKeepingPlace(benchmark::State& state) {
+    const Book& book = TheBook();
+    Stage stage(book.lessons[size_t(book.largest)], 480, 720);
+    ArticleView* view = stage.view;
+    uint16_t middle = uint16_t(view->scrollLimit / 2);
+    for (auto _ : state) {
+        view->firstLine = middle;
+        for (int32_t width : {360, 480}) {
+            if (state.range(0)) {
+                benchmark::DoNotOptimize(ResizeArticleView(view, width, 720));
+            } else {
+                view->width = width;
+                benchmark::DoNotOptimize(LayoutLesson(view, stage.text, 0));
+            }
+        }
+    }
+    state.SetLabel(std::string(state.range(0) ? "keeping the place" : "plain layouts") +
+                   (book.generated ? ", generated" : ""));
+}
+
 }  // namespace
 
+BENCHMARK(BM_ResizeKeepingPlace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutLesson)->Apply(LessonsAndWidths)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutBook)->Arg(240)->Arg(480)->Arg(1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -27,6 +27,7 @@ struct RenderOptions {
     bool reverse = false;
     bool backLink = false;
     long selStart = 0, selEnd = 0;
+    long maxTextWidth = kMaxTextWidthComfortable;
 };
 
 int RenderUsage(const char* problem) {
@@ -34,7 +35,8 @@ int RenderUsage(const char* problem) {
     std::fprintf(
         stderr,
         "usage: orvendal-tool render N -o FILE.png [--size WxH] [--font FACE] [--font-size PX]\n"
-        "           [--alef 97|224|1488] [--line K] [--reverse] [--back-link] [--select START:END]\n");
+        "           [--alef 97|224|1488] [--line K] [--reverse] [--back-link] [--select START:END]\n"
+        "           [--max-text-width PX]   (0: no column; default about 70 characters, as the reader)\n");
     return 2;
 }
 
@@ -88,6 +90,9 @@ int ParseOptions(int argc, char** argv, RenderOptions* o) {
                 return RenderUsage("--alef wants 97, 224 or 1488");
         } else if (!std::strcmp(arg, "--line")) {
             if (!ParseLong(value, 0, 0xFFFF, &o->line)) return RenderUsage("--line wants a line unit");
+        } else if (!std::strcmp(arg, "--max-text-width")) {
+            if (!ParseLong(value, 0, 0xFFFF, &o->maxTextWidth))
+                return RenderUsage("--max-text-width wants pixels");
         } else if (!std::strcmp(arg, "--select")) {
             if (!ParsePair(value, ':', 0, 0xFFFF, &o->selStart, &o->selEnd) || o->selEnd < o->selStart)
                 return RenderUsage("--select wants START:END text offsets");
@@ -142,6 +147,7 @@ int CmdRender(int argc, char** argv) {
     ResetAppState();
     App.FontAsciiBase = int32_t(o.alef);
     App.Flags = o.reverse ? kFlagReverse : 0;
+    App.MaxTextWidth = int32_t(o.maxTextWidth);
 
     int32_t error = 0;
     uint8_t* text = LoadLesson(int32_t(o.lesson), &error);

@@ -302,6 +302,17 @@ uint16_t UnitsBefore(const ArticleView* view, const LineRec* line) {
     return uint16_t(units);
 }
 
+// The line at the top of the page, or nullptr; *onBlank tells whether the page starts on the blank
+// line of double spacing above it.
+const LineRec* PageTopLine(const ArticleView* view, bool* onBlank) {
+    if (!view || !view->lines) return nullptr;
+    uint32_t units = 0;
+    const LineRec* line = view->lines;
+    for (; line->flags && units < view->firstLine; line++) units += HasBlankLineAfter(line->flags) ? 2 : 1;
+    *onBlank = units > view->firstLine;
+    return line->flags ? line : nullptr;
+}
+
 // The line whose own bytes hold `offset` (a rule's or an empty line's: its offset), or nullptr.
 // Unlike ScrollToOffset this never takes the line that merely ends where the next one starts, as a
 // word cut at the end of a line does.
@@ -425,12 +436,9 @@ int ScrollToOffset(ArticleView* view, uint16_t offset) {
 }
 
 int32_t TopLineOffset(const ArticleView* view) {
-    if (!view || !view->lines) return -1;
-    uint32_t units = 0;
-    const LineRec* line = view->lines;
-    // A page that starts on a blank line starts, for the reader, with the line below it.
-    for (; line->flags && units < view->firstLine; line++) units += HasBlankLineAfter(line->flags) ? 2 : 1;
-    if (!line->flags) return -1;
+    bool onBlank = false;
+    const LineRec* line = PageTopLine(view, &onBlank);
+    if (!line) return -1;
     // Hebrew is stored in visual order: the line's first word in reading order ends its stretch.
     if (IsHebrewStyle(line->flags) && line->length) return line->offset + line->length - 1;
     return line->offset;
@@ -439,6 +447,8 @@ int32_t TopLineOffset(const ArticleView* view) {
 int RelayoutKeepingPlace(ArticleView* view) {
     if (!view) return kViewMissing;
     // Line units change with the layout; the text under the reader's eyes must not.
+    bool onBlank = false;
+    PageTopLine(view, &onBlank);
     int32_t top = TopLineOffset(view);
     uint16_t kept = view->firstLine;
     int rc = LayoutLesson(view, view->text, 0);
@@ -449,6 +459,8 @@ int RelayoutKeepingPlace(ArticleView* view) {
     if (top < 0) return rc;
     if (const LineRec* line = LineHoldingByte(view, uint16_t(top))) {
         uint16_t units = UnitsBefore(view, line);
+        // A page that started on the blank line above its first line still does.
+        if (onBlank && line > view->lines && HasBlankLineAfter(line[-1].flags)) units--;
         view->firstLine = units <= view->scrollLimit ? units : view->scrollLimit;
     } else {
         ScrollToOffset(view, uint16_t(top));

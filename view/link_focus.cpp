@@ -20,7 +20,8 @@ int LinkStart(const ArticleView* view, int index) {
 
 // A link the drawing shows: without a link table it shows none.
 bool Focusable(const ArticleView* view, const LineRec& line) {
-    return view->links && IsLinkLine(line) && (line.linkId != kBackLinkId || (view->viewFlags & kViewShowBackLink));
+    return view->links && IsLinkLine(line) &&
+           (line.linkId != kBackLinkId || (view->viewFlags & kViewShowBackLink));
 }
 
 // The first (or, with last set, the last) link start among the lines the last draw showed.

@@ -39,6 +39,7 @@ class ReadingTest : public ProgramTest {
 protected:
     void StartOn(uint16_t lesson, int32_t width, int32_t height, uint32_t flags = kChosen) {
         ResetHeadless(width, height);
+        PresetFont();
         Preset({{u"Lesson", lesson}, {u"Flags", flags}, {u"LastPosition", 0}});
         Start();
     }
@@ -70,23 +71,27 @@ TEST_F(ReadingTest, ANewSizeOrFontKeepsTheTopLinesText) {
 
     struct Step {
         const char* script;
-        int32_t fontSize;  // 0: no font change
+        const char16_t* face;  // nullptr: no font change
+        int32_t fontSize;
     } steps[] = {
-        {"resize 360 720\n", 0}, {"resize 800 800\n", 0}, {"resize 480 800\n", 0},
-        {"", 24},                {"resize 360 720\n", 0}, {"", 13},
+        {"resize 360 720\n", nullptr, 0}, {"resize 800 800\n", nullptr, 0}, {"resize 480 800\n", nullptr, 0},
+        {"", u"David CLM", 24},           {"resize 360 720\n", nullptr, 0}, {"", u"DejaVu Sans", 13},
     };
     bool unitsMoved = false;
     for (const Step& s : steps) {
-        if (s.fontSize) {
+        if (s.face) {
             FontDesc font = App.Font;
+            std::u16string face = s.face;
+            face.copy(font.faceName, face.size());
+            font.faceName[face.size()] = 0;
             font.size = s.fontSize;
             App.Font = font;
             ASSERT_GE(SetViewFont(View(), &App.Font), 0);
         } else {
             Feed(s.script);
         }
-        EXPECT_TRUE(Holds(TopLine(View()), byte))
-            << s.script << s.fontSize << ": top line at " << TopLine(View())->offset << " does not hold " << byte;
+        EXPECT_TRUE(Holds(TopLine(View()), byte)) << s.script << s.fontSize << ": top line at "
+                                                  << TopLine(View())->offset << " does not hold " << byte;
         unitsMoved |= FirstLine() != units480;
     }
     EXPECT_TRUE(unitsMoved) << "the line number alone would have kept the place";
@@ -218,6 +223,7 @@ TEST_F(ReadingTest, MaxTextWidthChoosesTheColumnAndIsKept) {
     } cases[] = {{0, 0, 0}, {600, 600, 600}, {2000, 0, 2000}, {-7, -1, -7}};  // what the reader stored stays
     for (const Case& c : cases) {
         ResetHeadless(1200, 800);
+        PresetFont();
         Preset({{u"Lesson", 30}, {u"Flags", kChosen}, {u"MaxTextWidth", uint32_t(c.stored)}});
         Start();
         const ArticleView* view = View();
@@ -247,7 +253,8 @@ std::vector<Colour> ButtonPixels(int i) {
     ClientToScreen(App.MenuBar, &x, &y);
     std::vector<Colour> out;
     for (int32_t py = y; py < y + (r.bottom - r.top); py++)
-        for (int32_t px = x; px < x + (r.right - r.left); px++) out.push_back(CanvasPixel(LayerCanvas(), px, py));
+        for (int32_t px = x; px < x + (r.right - r.left); px++)
+            out.push_back(CanvasPixel(LayerCanvas(), px, py));
     return out;
 }
 
@@ -276,6 +283,7 @@ namespace {
 TEST_F(ReadingTest, AltGOpensTheGoMenu) {
     for (int32_t bottom : {0, 1}) {
         ResetHeadless(480, 640);
+        PresetFont();
         Preset({{u"Lesson", 30}, {u"Flags", kChosen}});
         ASSERT_EQ(StoreValue(kMakerKey, u"MenuBarOnBottom", REG_DWORD, {uint8_t(bottom), 0, 0, 0}), kRegOk);
         SaveAndReread();

@@ -38,11 +38,13 @@ for _ in $(seq $((STEP_TIMEOUT * 20))); do [ -s "$work/display" ] && break; slee
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-# Lesson 30, chosen by hand, in a window of 480 x 800.
+# Lesson 30, chosen by hand, in a window of 480 x 800, with a reading font chosen on an earlier run
+# (a first run asks for one first).
 cat >"$work/settings.reg" <<'REG'
-REGEDIT4
+Orvendal Settings 1
 
 [HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]
+"FontName"="DejaVu Sans"
 "Lesson"=dword:0000001e
 "Flags"=dword:d1140044
 "WindowWidth"=dword:000001e0
@@ -96,6 +98,9 @@ for start in 0 5 11 17 29 41; do
 done
 
 kill -TERM "$app_pid"
+for _ in $(seq $((STEP_TIMEOUT * 20))); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "the reader did not end after SIGTERM"
 wait "$app_pid" || fail "the reader did not end cleanly"
 app_pid=""
+grep -q damaged "$work/err" && fail "the reader did not take its settings file"
 echo "xvfb-paging-test: ok ($checked starting lines, keys and clicks)"

@@ -480,6 +480,23 @@ TEST_F(LayoutTest, RelayoutKeepsTheLineHoldingTheTopLinesFirstByte) {
     }
 }
 
+// A layout that breaks the lines as before leaves every first line where it was, a page that starts
+// on a blank line of double spacing included.
+TEST_F(LayoutTest, RelayoutThatBreaksTheSameLinesKeepsFirstLine) {
+    MakeView(300, 3 * 16);
+    LessonBuilder lesson;
+    for (const char* t : {"aa", "bb", "cc", "dd", "ee", "ff"}) lesson.Text(0x81, 0, t);
+    ASSERT_EQ(surface->Layout(lesson), kViewOk);
+    ASSERT_GT(view()->scrollLimit, 5);
+    for (uint16_t first = 0; first <= view()->scrollLimit; first++) {
+        for (int32_t width : {300, 320}) {
+            view()->firstLine = first;
+            ASSERT_EQ(ResizeArticleView(view(), width, 3 * 16), kViewOk);
+            EXPECT_EQ(view()->firstLine, first) << width;
+        }
+    }
+}
+
 TEST_F(LayoutTest, LayoutClearsTheSelection) {
     MakeView(200);
     LessonBuilder lesson;
