@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/services/alloc.h"
+#include "platform/services/clipboard.h"
 #include "shell/settings_io.h"
 #include "tests/shell/program_fixture.h"
 
@@ -105,6 +106,11 @@ protected:
     }
     void TearDown() override {
         SetAllocFailure(0);
+        // Copy and Append leave the lesson on the clipboard, which outlives the run.
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
         ProgramTest::TearDown();
     }
 
