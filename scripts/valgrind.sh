@@ -10,6 +10,8 @@ SUPP=$(dirname "$0")/valgrind.supp
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
 export ORVENDAL_SETTINGS=${ORVENDAL_SETTINGS:-$log/settings.reg}
+# The allocation-failure sweep tries every 29th allocation here; the sanitizer build tries more.
+export ORVENDAL_SWEEP_STEP=${ORVENDAL_SWEEP_STEP:-29}
 failed=0
 start=$(date +%s)
 for t in "$BUILD"/tests/*_tests; do

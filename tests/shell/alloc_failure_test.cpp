@@ -2,7 +2,8 @@
 // allocation it makes, with that one allocation failing. Every run must end without a crash, show
 // the out-of-memory message at most once, and leave a settings file that parses and holds either
 // the state from before the session or the state after one of its steps. By default every
-// kSampleStep-th allocation (and every one of start-up) is tried; ORVENDAL_FULL_SWEEP=1 tries all.
+// allocation of start-up and every kSampleStep-th after it is tried; ORVENDAL_FULL_SWEEP=1 tries
+// all, ORVENDAL_SWEEP_STEP=K every K-th from the first (for slow runs such as Valgrind's).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -206,10 +207,13 @@ TEST_F(AllocFailureTest, EveryAllocationOfASessionMayFail) {
     std::vector<Kept> none;
     RunSession(0, &none);
     const char* full = std::getenv("ORVENDAL_FULL_SWEEP");
-    bool every = full && !std::strcmp(full, "1");
+    const char* step = std::getenv("ORVENDAL_SWEEP_STEP");
+    long everyFrom = 400, sample = kSampleStep;
+    if (full && !std::strcmp(full, "1")) everyFrom = total;
+    if (step && std::atol(step) > 0) everyFrom = 0, sample = std::atol(step);
     long tried = 0;
     for (long n = 1; n <= total; n++) {
-        if (!every && n > 400 && n % kSampleStep != 0) continue;
+        if (n > everyFrom && n % sample != 0) continue;
         RunSession(n);
         CheckAfterRun(n, states);
         tried++;
