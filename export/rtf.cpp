@@ -6,9 +6,13 @@
 #include "platform/services/alloc.h"
 #include "shell/app_state.h"
 
+// Word processors draw right-to-left text in the font and size of its "associated" properties (af,
+// afs) rather than f and fs: rtlch af0 afs20 give the Hebrew the same David at 10 points, where a
+// header without them leaves it in the word processor's default face.
 const char kRtfHeader[] =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset177\\cpg1255 David;}}{\\colortbl\\red0\\green0\\blue0;"
-    "\\red255\\green255\\blue255;\\red255\\green0\\blue0;}\\rtldoc\\pard\\rtlpar\\qr\\lang1033\\f0\\fs20\\uc0\r\n";
+    "\\red255\\green255\\blue255;\\red255\\green0\\blue0;}\\rtldoc\\pard\\rtlpar\\qr\\lang1033\\f0\\fs20"
+    "\\rtlch\\af0\\afs20\\uc0\r\n";
 const char kRtfSeparator[] = "\\qc\\cf2\\fs72\\b*  *  *  *  *\\b0\\par\\par\\qr\\fs20\\cf0\r\n";
 const char kRtfClosing[] = "}\r\n";
 

@@ -29,7 +29,8 @@ constexpr uint32_t kFlagTapVertical = 0x10000000;  // tap paging splits the view
 constexpr uint32_t kFlagTapPaging = 0x80000000;    // a tap that hits no link pages the text
 constexpr uint32_t kDefaultFlags = 0xD1140040;
 
-constexpr int kSearchStringSize = 34;  // 33 bytes of stored-coding text and the terminating 0
+constexpr int kSearchStringSize = 34;
+constexpr int32_t kMaxTextWidthComfortable = -1;  // MaxTextWidth's default: about 70 characters  // 33 bytes of stored-coding text and the terminating 0
 
 struct AppState {
     void* Instance;
@@ -62,6 +63,9 @@ struct AppState {
     uint16_t* BookmarkList;
     uint16_t BookmarkFlags;
     int32_t TodaySwitch;
+    // The widest the text column may be, in pixels: 0 no limit, below 0 (the default) about 70
+    // characters of the body font. On a wider view the column is centred.
+    int32_t MaxTextWidth;
 };
 
 // The buffer through which stored bytes become the 16-bit characters that are measured and drawn.

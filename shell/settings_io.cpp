@@ -104,6 +104,7 @@ void ExitSequence() {
     WriteSettingNumber(u"PreviousLesson", App.PreviousLesson);
     WriteSettingNumber(u"PreviousPosition", App.PreviousPosition);
     if (App.Lesson) WriteSettingNumber(u"Lesson", App.Lesson);
+    if (App.MaxTextWidth != kMaxTextWidthComfortable) WriteSettingNumber(u"MaxTextWidth", App.MaxTextWidth);
     WriteWindowSize();
     SaveBookmarks();
     // Before the quit message, which would end a message box's loop at once.
@@ -130,6 +131,8 @@ void LoadSettings() {
     App.PreviousLesson = uint16_t(ReadSettingNumber(u"PreviousLesson", 0));
     App.PreviousPosition = uint16_t(ReadSettingNumber(u"PreviousPosition", 0));
     App.Lesson = uint16_t(ReadSettingNumber(u"Lesson", 0));
+    App.MaxTextWidth = ReadSettingNumber(u"MaxTextWidth", kMaxTextWidthComfortable);
+    if (App.MaxTextWidth < 0) App.MaxTextWidth = kMaxTextWidthComfortable;
     App.ClosedBitmap = LoadBitmapResource(kClosedBitmapId);
     App.OpenBitmap = LoadBitmapResource(kOpenBitmapId);
     App.LeafBitmap = LoadBitmapResource(kLeafBitmapId);

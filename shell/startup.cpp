@@ -9,10 +9,12 @@
 #include "platform/services/instance.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
+#include "shell/font_dialog.h"
 #include "shell/main_window.h"
 #include "shell/menubar.h"
 #include "shell/settings.h"
 #include "shell/settings_io.h"
+#include "view/article_view.h"
 
 namespace {
 
@@ -104,13 +106,19 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     // Requests from later starts are handled in the message loop in any case; attaching once the
     // first frame is drawn keeps its lesson layout and painting free of the service's thread.
     if (InstanceHeld()) InstanceAttach();
-    // On a first run (no face name) the view draws in the best installed Hebrew face until the
-    // reader chooses one.
+    // A first run (no face name yet) asks for the reading font over the shown window; the view
+    // draws in the best installed Hebrew face until then. Cancelling leaves the name empty, so the
+    // question comes again at the next start. A start timed to its first frame does not ask.
+    if (!App.FontName[0] && !run->firstFrameOnly) {
+        RunFontDialog(window, &App.Font);
+        SetViewFont(App.View, &App.Font);
+    }
     return window;
 }
 
 int StartOrvendal(OrvendalRun* run, int argc, char** argv, const Backend* backend) {
     *run = {};
+    run->firstFrameOnly = ExitAfterFirstFrame();
     ResetAppState();
     RearmExitSequence();
     SetExitSequence(nullptr);
@@ -157,7 +165,7 @@ int RunOrvendal(int argc, char** argv, const Backend* backend) {
         EndOrvendal(&run);
         return RanOutOfMemory() ? 1 : 0;
     }
-    if (ExitAfterFirstFrame()) {
+    if (run.firstFrameOnly) {
         PresentFirstFrameAndStop(&run);
         return 0;
     }

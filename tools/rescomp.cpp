@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+
 namespace {
 
 struct Item {
@@ -72,6 +75,172 @@ bool AddBook(const std::string& dir, std::vector<Item>* items) {
     return true;
 }
 
+
+// ---- Dialog templates ----------------------------------------------------------------------------
+
+struct StyleName {
+    const char* name;
+    uint32_t value;
+};
+
+const StyleName kStyleNames[] = {
+    {"WS_POPUP", WS_POPUP},       {"WS_CHILD", WS_CHILD},
+    {"WS_VISIBLE", WS_VISIBLE},   {"WS_DISABLED", WS_DISABLED},
+    {"WS_BORDER", WS_BORDER},     {"WS_CAPTION", WS_CAPTION},
+    {"WS_SYSMENU", WS_SYSMENU},   {"WS_VSCROLL", WS_VSCROLL},
+    {"WS_HSCROLL", WS_HSCROLL},   {"WS_TABSTOP", WS_TABSTOP},
+    {"WS_GROUP", WS_GROUP},       {"DS_SETFONT", DS_SETFONT},
+    {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_CENTER", DS_CENTER},
+    {"WS_EX_CAPTIONOKBTN", WS_EX_CAPTIONOKBTN},
+    {"SS_LEFT", SS_LEFT},         {"SS_CENTER", SS_CENTER},
+    {"SS_RIGHT", SS_RIGHT},       {"SS_BITMAP", SS_BITMAP},
+    {"SS_NOPREFIX", SS_NOPREFIX}, {"SS_NOTIFY", SS_NOTIFY},
+    {"BS_PUSHBUTTON", BS_PUSHBUTTON}, {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+    {"BS_CHECKBOX", BS_CHECKBOX}, {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+    {"BS_RADIOBUTTON", BS_RADIOBUTTON}, {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+    {"BS_OWNERDRAW", BS_OWNERDRAW}, {"LBS_NOTIFY", LBS_NOTIFY},
+    {"LBS_SORT", LBS_SORT},       {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT},
+    {"ES_LEFT", ES_LEFT},         {"ES_CENTER", ES_CENTER},
+    {"ES_RIGHT", ES_RIGHT},       {"ES_MULTILINE", ES_MULTILINE},
+    {"ES_AUTOVSCROLL", ES_AUTOVSCROLL}, {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+    {"ES_NOHIDESEL", ES_NOHIDESEL}, {"ES_READONLY", ES_READONLY},
+    {"ES_WANTRETURN", ES_WANTRETURN}, {"SBS_VERT", SBS_VERT},
+};
+
+// "A|B|0x10" to a number; false for an unknown name.
+bool ParseStyle(const std::string& text, uint32_t* out) {
+    *out = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t bar = text.find('|', start);
+        std::string part = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        char* end = nullptr;
+        unsigned long v = std::strtoul(part.c_str(), &end, 0);
+        bool known = !part.empty() && end && *end == 0;
+        for (const StyleName& n : kStyleNames)
+            if (part == n.name) {
+                v = n.value;
+                known = true;
+            }
+        if (!known) return false;
+        *out |= uint32_t(v);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return true;
+}
+
+// The words of a line: bare words, and quoted strings (\" and \\ escapes) without their quotes.
+bool SplitWords(const char* line, std::vector<std::string>* words) {
+    words->clear();
+    const char* p = line;
+    for (;;) {
+        while (*p == ' ' || *p == '\t') p++;
+        if (!*p || *p == '#') return true;
+        std::string w;
+        if (*p == '"') {
+            for (p++; *p && *p != '"'; p++) {
+                if (*p == '\\' && (p[1] == '"' || p[1] == '\\')) p++;
+                w.push_back(*p);
+            }
+            if (*p != '"') return false;
+            p++;
+        } else {
+            while (*p && *p != ' ' && *p != '\t') w.push_back(*p++);
+        }
+        words->push_back(w);
+    }
+}
+
+std::u16string Utf16(const std::string& s) {
+    std::vector<unsigned char> b = Utf16Bytes(s);
+    std::u16string out;
+    for (size_t i = 0; i + 1 < b.size(); i += 2) out.push_back(char16_t(b[i] | (b[i + 1] << 8)));
+    while (!out.empty() && out.back() == 0) out.pop_back();
+    return out;
+}
+
+struct DialogBuild {
+    DialogTemplate tpl;
+    std::vector<DialogItemTemplate> items;
+};
+
+// A CONTROL line: CONTROL id class style x y cx cy "text" [exstyle] [IMAGE n]
+bool AddControl(const std::vector<std::string>& w, DialogBuild* d, std::vector<std::string>* texts) {
+    if (w.size() < 9) return false;
+    DialogItemTemplate it = {};
+    it.id = int32_t(std::strtol(w[1].c_str(), nullptr, 0));
+    if (!ParseStyle(w[3], &it.style)) return false;
+    it.x = int16_t(std::atoi(w[4].c_str()));
+    it.y = int16_t(std::atoi(w[5].c_str()));
+    it.cx = int16_t(std::atoi(w[6].c_str()));
+    it.cy = int16_t(std::atoi(w[7].c_str()));
+    for (size_t i = 9; i < w.size(); i++) {
+        if (w[i] == "IMAGE" && i + 1 < w.size())
+            it.imageId = uint16_t(std::atoi(w[++i].c_str()));
+        else if (!ParseStyle(w[i], &it.exStyle))
+            return false;
+    }
+    texts->push_back(w[2]);
+    texts->push_back(w[8]);
+    d->items.push_back(it);
+    return true;
+}
+
+// Reads a DIALOG block from its first line up to END and encodes it. Returns an error or nullptr.
+const char* ReadDialog(FILE* f, const std::vector<std::string>& head, int* lineNo, Item* item) {
+    // DIALOG id x y cx cy "caption"
+    if (head.size() != 7) return "DIALOG needs: id x y cx cy \"caption\"";
+    DialogBuild d = {};
+    std::vector<std::string> texts;  // class and text of each control, in order
+    std::string caption = head[6], face;
+    item->type = 5;
+    item->id = unsigned(std::atoi(head[1].c_str()));
+    d.tpl.x = int16_t(std::atoi(head[2].c_str()));
+    d.tpl.y = int16_t(std::atoi(head[3].c_str()));
+    d.tpl.cx = int16_t(std::atoi(head[4].c_str()));
+    d.tpl.cy = int16_t(std::atoi(head[5].c_str()));
+    char line[4096];
+    std::vector<std::string> w;
+    while (std::fgets(line, sizeof line, f)) {
+        (*lineNo)++;
+        line[std::strcspn(line, "\r\n")] = 0;
+        if (!SplitWords(line, &w)) return "unterminated string";
+        if (w.empty()) continue;
+        if (w[0] == "END") {
+            std::u16string cap = Utf16(caption), fontFace = Utf16(face);
+            std::vector<std::u16string> t16;
+            for (const std::string& t : texts) t16.push_back(Utf16(t));
+            for (size_t i = 0; i < d.items.size(); i++) {
+                d.items[i].className = t16[2 * i].c_str();
+                d.items[i].text = t16[2 * i + 1].c_str();
+            }
+            d.tpl.caption = cap.c_str();
+            d.tpl.fontFace = fontFace.c_str();
+            d.tpl.itemCount = uint16_t(d.items.size());
+            d.tpl.items = d.items.data();
+            uint32_t size = EncodeDialogTemplate(&d.tpl, nullptr, 0);
+            if (size == 0) return "the dialog breaks the template's limits";
+            item->bytes.resize(size);
+            EncodeDialogTemplate(&d.tpl, item->bytes.data(), size);
+            return nullptr;
+        }
+        if (w[0] == "STYLE" && w.size() == 2) {
+            if (!ParseStyle(w[1], &d.tpl.style)) return "unknown style";
+        } else if (w[0] == "EXSTYLE" && w.size() == 2) {
+            if (!ParseStyle(w[1], &d.tpl.exStyle)) return "unknown style";
+        } else if (w[0] == "FONT" && w.size() == 3) {
+            d.tpl.pointSize = uint16_t(std::atoi(w[1].c_str()));
+            face = w[2];
+        } else if (w[0] == "CONTROL") {
+            if (!AddControl(w, &d, &texts)) return "CONTROL needs: id class style x y cx cy \"text\" [exstyle] [IMAGE n]";
+        } else {
+            return "unknown line in a DIALOG";
+        }
+    }
+    return "DIALOG without END";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +279,12 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(kind, "FILE") && std::sscanf(line, "%*s %u %u %1023s", &type, &id, arg) == 3) {
             Item it{type, id, {}};
             if (!ReadFile(base + "/" + arg, &it.bytes)) return Fail(script, lineNo, "cannot read the file");
+            items.push_back(std::move(it));
+        } else if (!std::strcmp(kind, "DIALOG")) {
+            std::vector<std::string> head;
+            if (!SplitWords(line, &head)) return Fail(script, lineNo, "unterminated string");
+            Item it{5, 0, {}};
+            if (const char* why = ReadDialog(f, head, &lineNo, &it)) return Fail(script, lineNo, why);
             items.push_back(std::move(it));
         } else if (!std::strcmp(kind, "STRING") && std::sscanf(line, "%*s %u", &id) == 1 && std::strchr(line, '"')) {
             const char* a = std::strchr(line, '"') + 1;

@@ -90,8 +90,9 @@ int ResizeArticleView(ArticleView* view, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return kViewBadSize;
     view->width = width;
     view->height = height;
-    return LayoutLesson(view, view->text, 0);
+    return RelayoutKeepingPlace(view);
 }
+
 
 int SetViewFont(ArticleView* view, const FontDesc* font) {
     if (!view) return kViewMissing;
@@ -104,7 +105,7 @@ int SetViewFont(ArticleView* view, const FontDesc* font) {
         DeleteFont(node->font);
         node->font = CreatePlatformFont(StyleFontSpec(view->font, node->style));
     }
-    if (LayoutLesson(view, view->text, 0) != kViewOk) return 1;
+    if (RelayoutKeepingPlace(view) != kViewOk) return 1;
     return DrawArticle(view, 1);
 }
 

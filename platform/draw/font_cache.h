@@ -27,6 +27,7 @@ struct GlyphBlock {
 
 struct PlatformFont {
     FontFace* face;  // nullptr when no font file could be opened: text then measures but draws nothing
+    FontSpec spec;   // what the font was made from
     TextMetrics metrics;
     char familyName[128];     // UTF-8
     bool emboldened;          // bold made by thickening the outlines of a face without a bold style

@@ -398,6 +398,66 @@ int CompareNames(const void* a, const void* b) {
     return c ? c : std::strcmp(x, y);
 }
 
+// One installed family, as EnumFontFamilies reports it.
+struct FamilyEntry {
+    char name[128];  // UTF-8: the first family name of the family's fonts
+    bool hebrew;     // one of its fonts covers Hebrew
+    bool scalable;   // one of its fonts is scalable
+};
+
+int CompareFamilies(const void* a, const void* b) {
+    const char* x = static_cast<const FamilyEntry*>(a)->name;
+    const char* y = static_cast<const FamilyEntry*>(b)->name;
+    int c = strcasecmp(x, y);
+    return c ? c : std::strcmp(x, y);
+}
+
+bool ReadFamilyEntry(FcPattern* font, FamilyEntry* entry) {
+    FcChar8* family;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch) return false;
+    if (!CopyString(family, entry->name, sizeof entry->name)) return false;
+    FcLangSet* langs;
+    entry->hebrew = FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch &&
+                    FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("he")) != FcLangDifferentLang;
+    FcBool scalable = FcFalse;
+    FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+    entry->scalable = scalable;
+    return true;
+}
+
+// Every installed family once, sorted as EnumFontFamilies reports them; a family lists once for
+// each of its styles, so equal names are merged. Returns an array to release with free (nullptr
+// with *count 0 when there is none or memory is short).
+FamilyEntry* ListFamilies(int* count) {
+    *count = 0;
+    UseFontconfig();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_LANG, FC_SCALABLE, nullptr);
+    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    FamilyEntry* families = nullptr;
+    if (set && set->nfont > 0)
+        families = static_cast<FamilyEntry*>(std::calloc(size_t(set->nfont), sizeof(FamilyEntry)));
+    int n = 0;
+    for (int i = 0; families && i < set->nfont; i++)
+        if (ReadFamilyEntry(set->fonts[i], &families[n])) n++;
+    if (n > 1) std::qsort(families, size_t(n), sizeof(FamilyEntry), CompareFamilies);
+    int unique = 0;
+    for (int i = 0; i < n; i++) {
+        FamilyEntry* last = unique > 0 ? &families[unique - 1] : nullptr;
+        if (last && std::strcmp(last->name, families[i].name) == 0) {
+            last->hebrew = last->hebrew || families[i].hebrew;
+            last->scalable = last->scalable || families[i].scalable;
+        } else {
+            families[unique++] = families[i];
+        }
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    *count = unique;
+    return families;
+}
+
 }  // namespace
 
 int32_t LoadGlyphAdvance(PlatformFont* font, char16_t c) {
@@ -424,7 +484,7 @@ const GlyphImage* RenderGlyph(PlatformFont* font, char16_t c) {
 
 PlatformFont* DefaultFont() {
     if (!defaultFont) {
-        FontSpec fontSpec = {{0}, kDefaultCellHeight, 400};
+        FontSpec fontSpec = {{0}, kDefaultCellHeight, 400, 0};
         defaultFont = CreatePlatformFont(fontSpec);
         if (!defaultFont) {
             SizeWithoutFace(&fallbackDefaultFont, kDefaultCellHeight);
@@ -438,7 +498,36 @@ PlatformFont* DefaultFont() {
 PlatformFont* CreatePlatformFont(const FontSpec& fontSpec) {
     PlatformFont* font = static_cast<PlatformFont*>(AllocZeroed(1, sizeof(PlatformFont)));
     if (!font) return nullptr;
+    font->spec = fontSpec;
     return MakeFont(fontSpec, font);
+}
+
+int GetFontSpec(const PlatformFont* font, FontSpec* fontSpec) {
+    if (!font || !fontSpec) return 0;
+    *fontSpec = font->spec;
+    return 1;
+}
+
+int DefaultFaceName(char16_t* out, int cap) {
+    if (!out || cap <= 0) return 0;
+    FaceChoice choice;
+    if (!ChooseFace("", false, &choice)) choice.family[0] = 0;
+    return Utf8ToUtf16(choice.family, out, cap);
+}
+
+int EnumFontFamilies(DeviceContext*, FontFamilyProc proc, intptr_t user) {
+    int count = 0;
+    FamilyEntry* families = ListFamilies(&count);
+    int go = 1;
+    for (int i = 0; i < count && go; i++) {
+        FontSpec logFont = {};
+        Utf8ToUtf16(families[i].name, logFont.faceName, 32);
+        TextMetrics metrics = {};
+        metrics.charSet = families[i].hebrew ? kHebrewCharSet : kAnsiCharSet;
+        go = proc(&logFont, &metrics, families[i].scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, user);
+    }
+    std::free(families);
+    return go;
 }
 
 void DestroyPlatformFont(PlatformFont* font) {

@@ -130,6 +130,17 @@ int32_t RunExtent(PlatformFont* font, const char16_t* s, int32_t count) {
     return Saturate(extent);
 }
 
+// The underline of an underlined font's run: below the baseline by a third of the descent, one
+// pixel thick for every 16 pixels of the cell, in the text colour.
+void DrawUnderline(DeviceContext* dc, int64_t x, int64_t baseline, int32_t extent, const Rect& clip) {
+    const TextMetrics& tm = dc->font->metrics;
+    int64_t top = baseline + (tm.descent / 3 > 1 ? tm.descent / 3 : 1);
+    int32_t thickness = tm.height / 16 > 1 ? tm.height / 16 : 1;
+    Rect line = {Saturate(x), Saturate(top), Saturate(x + extent), Saturate(top + thickness)};
+    line = IntersectRects(line, clip);
+    if (!RectEmpty(line)) FillBox(dc->canvas, line, dc->textColour);
+}
+
 // Draws a run with its cell's top-left corner at canvas (x, y), clipped to `clip`.
 void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t count, const Rect& clip) {
     PlatformFont* font = dc->font;
@@ -145,6 +156,7 @@ void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t
         BlendGlyph(dc->canvas, clip, pen + img->left, baseline - img->top, img, dc->textColour);
         pen += GlyphAdvance(font, s[i]);
     }
+    if (font->spec.underline) DrawUnderline(dc, x, baseline, RunExtent(font, s, count), clip);
 }
 
 // One row of a rounded rectangle W wide with corner radii a, b: how far in from each side it starts.
@@ -277,6 +289,12 @@ int SetBackMode(DeviceContext* dc, int mode) {
     int previous = dc->backMode;
     if (mode == kTransparent || mode == kOpaque) dc->backMode = mode;
     return previous;
+}
+
+int32_t GetDeviceCaps(const DeviceContext* dc, int index) {
+    constexpr int32_t kPixelsPerInch = 96;
+    if (!dc) return 0;
+    return index == LOGPIXELSX || index == LOGPIXELSY ? kPixelsPerInch : 0;
 }
 
 // ---- brushes and pens ----

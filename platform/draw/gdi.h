@@ -20,11 +20,18 @@ struct PlatformBitmap;
 // one whose cell (the face's Windows ascent and descent, each scaled and rounded) comes closest to the
 // height asked for; sizes are capped at 1000 pixels. Weights from 600 up are bold: the family's bold
 // face when it has one, else its regular face thickened.
+// underline 1 draws a line under every run drawn in the font. This is also the platform's
+// logical-font record: what GetFontSpec reads back and what EnumFontFamilies reports for a family.
 struct FontSpec {
     char16_t faceName[32];
     int32_t height;
     int32_t weight;
+    int32_t underline;
 };
+
+// Character sets as families report them: the Hebrew one, and the one every other family gets.
+constexpr uint8_t kAnsiCharSet = 0;
+constexpr uint8_t kHebrewCharSet = 177;
 
 struct TextMetrics {
     int32_t height;        // character-cell height: ascent + descent
@@ -32,6 +39,7 @@ struct TextMetrics {
     int32_t descent;
     int32_t maxCharWidth;  // the widest advance as the face declares it (hhea), scaled and rounded
     int32_t aveCharWidth;  // the face's average width (OS/2), scaled and rounded; else the advance of 'x'
+    uint8_t charSet;       // kHebrewCharSet for a family that covers Hebrew (EnumFontFamilies only)
 };
 
 struct TextSize {
@@ -51,6 +59,31 @@ const char* FontFamilyName(const PlatformFont* font);
 bool FontIsEmboldened(const PlatformFont* font);
 // Families of the installed fonts that cover Hebrew, sorted, UTF-8; valid for the whole run.
 int ListHebrewFamilies(const char* const** names);
+// The family an empty or uninstalled face name draws in, the best installed Hebrew face, as
+// EnumFontFamilies names it (cut to cap - 1 characters). Returns its length, 0 when there is none.
+int DefaultFaceName(char16_t* out, int cap);
+// The record the font was made from (the face name asked for, not the one found). Returns 1, or 0
+// without a font (the record is then left as it was).
+int GetFontSpec(const PlatformFont* font, FontSpec* fontSpec);
+
+// Font types EnumFontFamilies reports.
+constexpr uint32_t RASTER_FONTTYPE = 0x1;
+constexpr uint32_t TRUETYPE_FONTTYPE = 0x4;
+// Called once for each installed family: its name (cut to 31 characters) in the record with every
+// other field 0, its character set in the metrics (kHebrewCharSet when fontconfig says one of the
+// family's fonts covers Hebrew, else kAnsiCharSet; the other metrics are 0), its font type and the
+// caller's value. Returns 1 to go on, 0 to stop.
+using FontFamilyProc = int (*)(const FontSpec* logFont, const TextMetrics* metrics, uint32_t fontType,
+                               intptr_t user);
+// Enumerates the installed families, one call each, sorted by name without regard to case; a family
+// is known by the first of the names fontconfig gives it. The device context is not used (every
+// context sees the same fonts). Returns the last value `proc` returned, or 1 with no family at all.
+int EnumFontFamilies(DeviceContext* dc, FontFamilyProc proc, intptr_t user);
+// The device's resolution for GetDeviceCaps: pixels per logical inch.
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+// What the device context draws on: 96 pixels per inch both ways; 0 for anything else asked.
+int32_t GetDeviceCaps(const DeviceContext* dc, int index);
 
 // A device context drawing into `canvas`, with its origin at (originX, originY) of the canvas and
 // clipped to `clip` in canvas coordinates (nullptr: the whole canvas). The DC starts with the

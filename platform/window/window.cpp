@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/services/alloc.h"
+#include "platform/window/controls.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/window_internal.h"
 
@@ -25,6 +26,7 @@ bool Alive(const PlatformWindow* w) {
 }
 
 int32_t NonClientRight(const PlatformWindow* w) {
+    if (w->barFillsWindow) return w->rect.right - w->rect.left;
     return (w->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
 }
 
@@ -56,9 +58,9 @@ void PlaceDockedChildren(PlatformWindow* parent) {
     GetClientRect(parent, &client);
     std::vector<PlatformWindow*> kids = parent->children;
     for (PlatformWindow* c : kids) {
-        if (!Alive(c) || !(c->style & (kStyleDockTop | kStyleDockBottom))) continue;
+        if (!Alive(c) || !(c->exStyle & (kExStyleDockTop | kExStyleDockBottom))) continue;
         int32_t h = c->rect.bottom - c->rect.top;
-        int32_t y = (c->style & kStyleDockTop) ? 0 : client.bottom - h;
+        int32_t y = (c->exStyle & kExStyleDockTop) ? 0 : client.bottom - h;
         MoveWindow(c, 0, y, client.right, h, 1);
     }
 }
@@ -166,7 +168,8 @@ Rect WindowCanvasRect(const PlatformWindow* w) {
 Rect ClientCanvasRect(const PlatformWindow* w) {
     Rect r = WindowCanvasRect(w);
     int32_t b = BorderWidth(w);
-    r = {r.left + b, r.top + b, r.right - b - NonClientRight(w), r.bottom - b};
+    int32_t caption = HasCaption(w) ? kCaptionHeight : 0;
+    r = {r.left + b, r.top + b + caption, r.right - b - NonClientRight(w), r.bottom - b};
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -184,6 +187,7 @@ Rect VisibleClientRect(const PlatformWindow* w) {
 
 Rect ScrollBarCanvasRect(const PlatformWindow* w) {
     if (!(w->style & WS_VSCROLL)) return {0, 0, 0, 0};
+    if (w->barFillsWindow) return WindowCanvasRect(w);
     Rect c = ClientCanvasRect(w);
     return {c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom};
 }
@@ -250,12 +254,14 @@ int StartWindowLayer(const Backend* backend) {
     Layer.displayFocused = 1;
     Layer.mods = 0;
     Layer.inputMods = 0;
+    Layer.menuLetter = 0;
     Layer.pointer = PointerState{};
     Layer.fullScreen = 0;
     Layer.textInput = 0;
     Layer.lastTime = backend->nowMs();
     Layer.uiThread = std::this_thread::get_id();
     Layer.previousHandler = SetMessageBoxHandler(LayerMessageBox);
+    RegisterControlClasses();
     return 0;
 }
 
@@ -342,11 +348,11 @@ PlatformWindow* CreateWindow(uint32_t exStyle, const char16_t* className, const 
         parent->children.push_back(w);
     else
         Layer.topLevels.push_back(w);
-    if (child && (style & (kStyleDockTop | kStyleDockBottom))) {
+    if (child && (exStyle & (kExStyleDockTop | kExStyleDockBottom))) {
         Rect pc;
         GetClientRect(parent, &pc);
         int32_t h = w->rect.bottom - w->rect.top;
-        w->rect = {0, (style & kStyleDockTop) ? 0 : pc.bottom - h, pc.right, 0};
+        w->rect = {0, (exStyle & kExStyleDockTop) ? 0 : pc.bottom - h, pc.right, 0};
         w->rect.bottom = w->rect.top + h;
     }
 
@@ -412,6 +418,15 @@ PlatformWindow* GetDlgItem(const PlatformWindow* parent, int32_t id) {
     for (PlatformWindow* c : parent->children)
         if (c->id == id) return c;
     return nullptr;
+}
+
+PlatformWindow* GetWindow(const PlatformWindow* window, uint32_t relation) {
+    if (!Alive(window)) return nullptr;
+    if (relation == GW_CHILD) return window->children.empty() ? nullptr : window->children.front();
+    if (relation != GW_HWNDNEXT || !window->parent) return nullptr;
+    const std::vector<PlatformWindow*>& siblings = window->parent->children;
+    auto at = std::find(siblings.begin(), siblings.end(), window);
+    return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
 }
 
 int32_t GetWindowId(const PlatformWindow* window) {

@@ -103,14 +103,15 @@ constexpr uint32_t WS_DISABLED = 0x08000000;
 constexpr uint32_t WS_BORDER = 0x00800000;
 constexpr uint32_t WS_VSCROLL = 0x00200000;
 constexpr uint32_t WS_TABSTOP = 0x00010000;
-constexpr uint32_t WS_EX_CAPTIONOKBTN = 0x100;     // accepted and ignored
+constexpr uint32_t WS_EX_CAPTIONOKBTN = 0x80000000;  // a dialog: the caption's OK button (IDOK)
 constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;  // a popup that never becomes the active window
 constexpr uint32_t WS_EX_TRANSPARENT = 0x20;       // a popup the pointer passes through (tooltips)
 
-// Our own style bits (the low 16 bits are the class's own): a child that the layer keeps docked to
-// the top or bottom edge of its parent's client area at the parent's full client width.
-constexpr uint32_t kStyleDockTop = 0x0001;
-constexpr uint32_t kStyleDockBottom = 0x0002;
+// Our own extended style bits (the low 16 bits of the style are the class's own, so docking cannot
+// live there): a child that the layer keeps docked to the top or bottom edge of its parent's client
+// area at the parent's full client width.
+constexpr uint32_t kExStyleDockTop = 0x00100000;
+constexpr uint32_t kExStyleDockBottom = 0x00200000;
 
 constexpr uint32_t CS_VREDRAW = 0x1;
 constexpr uint32_t CS_HREDRAW = 0x2;
@@ -197,6 +198,12 @@ int IsWindowEnabled(const PlatformWindow* window);
 PlatformWindow* GetParent(const PlatformWindow* window);  // the parent of a child, the owner of a popup
 PlatformWindow* GetOwner(const PlatformWindow* window);
 PlatformWindow* GetDlgItem(const PlatformWindow* parent, int32_t id);
+// Walks a window's children in the order they were made (a dialog's controls in tab order):
+// GW_CHILD gives the window's first child, GW_HWNDNEXT the child made after `window` among its
+// siblings. Returns nullptr at the end, for no window, and for a top-level window with GW_HWNDNEXT.
+constexpr uint32_t GW_HWNDNEXT = 2;
+constexpr uint32_t GW_CHILD = 5;
+PlatformWindow* GetWindow(const PlatformWindow* window, uint32_t relation);
 int32_t GetWindowId(const PlatformWindow* window);
 uint32_t GetWindowStyle(const PlatformWindow* window);
 void SetWindowStyle(PlatformWindow* window, uint32_t style);  // does not repaint or resize

@@ -16,7 +16,9 @@
 
 // Messages the layer sends to its own widgets; programs never see them.
 constexpr uint32_t kMsgDisplayChanged = 0x7F00;  // the display was resized; popups re-centre
-constexpr uint32_t kMsgBarOpenMenu = 0x7F01;     // F10 or the menu key: the bar opens its first menu
+constexpr uint32_t kMsgBarOpenMenu = 0x7F01;     // F10 or the menu key: the bar opens its first menu;
+                                                  // wParam a letter: the menu button it names
+constexpr uint32_t kMsgStaticOwnImage = 0x7F02;  // lParam: a PlatformBitmap* the static now owns
 
 struct ClassRec {
     std::u16string name;
@@ -32,6 +34,8 @@ struct ScrollState {
     int32_t grabOffset;  // pointer y less the thumb's top when the drag started
     int pressedPart;     // the part held down (kPart*), 0 none
 };
+
+struct DialogState;
 
 struct PlatformWindow {
     uint32_t magic;
@@ -53,7 +57,13 @@ struct PlatformWindow {
     ScrollState scroll;
     PlatformWindow* lastFocus;  // top-level windows: the child that had the focus
     int destroying;
+    DialogState* dialog;  // a dialog's manager state (dialog.cpp), else nullptr
+    void* control;        // a control's own state (controls), else nullptr
+    PlatformFont* font;   // WM_SETFONT's font (not owned), nullptr: the default
+    int captionPressed;   // the caption's OK button is held down
+    int barFillsWindow;   // a scroll-bar control: the bar is the whole window, with no client area
 };
+constexpr int kBarControl = 2;  // SB_CTL of controls.h
 
 struct TimerRec {
     PlatformWindow* window;
@@ -80,6 +90,7 @@ struct PointerState {
     uint32_t downTime;
     uint32_t downMods;
     PlatformWindow* scrollBarWindow;  // a press that started on a scroll bar
+    PlatformWindow* captionWindow;    // a press that started on a caption's OK button
     PlatformWindow* hover;
     int32_t x, y;
 };
@@ -102,6 +113,9 @@ struct LayerState {
     int displayFocused;
     uint32_t mods;       // modifiers of the message last taken from the queue (GetKeyState)
     uint32_t inputMods;  // modifiers of the latest input event (stamped on posted messages)
+    // The letter of the Alt+letter that opened a bar's menu: the text input may type it as well, and
+    // it is not for the menu. Forgotten at the next key.
+    char16_t menuLetter;
     std::vector<TimerRec> timers;
     std::vector<KeptDc> dcs;
     PointerState pointer;
@@ -147,6 +161,18 @@ PlatformWindow* NextWindowToPaint();
 void PresentChanges();
 void ForgetWindowPaint(PlatformWindow* w);
 
+// The frame of a window (window_frame.cpp): the border of WS_BORDER and, on a top-level window with
+// WS_CAPTION, the caption strip with its title and the OK button of WS_EX_CAPTIONOKBTN.
+constexpr int32_t kCaptionHeight = 20;
+constexpr uint32_t WS_CAPTION_BITS = 0x00C00000;  // WS_CAPTION of dialog.h: the border and the title
+bool HasCaption(const PlatformWindow* w);
+Rect CaptionCanvasRect(const PlatformWindow* w);   // empty without a caption
+Rect CaptionOkCanvasRect(const PlatformWindow* w);  // empty without the OK button
+void DrawWindowFrame(PlatformWindow* w);
+// A press on the caption's OK button: held until the release, which sends IDOK when it is over it.
+void CaptionOkPress(PlatformWindow* w);
+void CaptionOkRelease(PlatformWindow* w, int32_t x, int32_t y);
+
 // The scroll bar (window_scroll.cpp).
 void DrawScrollBar(PlatformWindow* w);
 // A press at a canvas point inside the bar; moves and the release while it is held.
@@ -177,6 +203,9 @@ void DrawFrame(DeviceContext* dc, const Rect& r, Colour c);
 void DrawMnemonicText(DeviceContext* dc, int32_t x, int32_t y, const char16_t* s, int32_t count);
 int32_t MnemonicTextWidth(DeviceContext* dc, const char16_t* s, int32_t count);
 char16_t MnemonicOf(const char16_t* s, int32_t count);  // upper-cased, 0 when none
+// The bar's menu button that Alt with `letter` (upper case) opens: the one whose text underlines
+// the letter, else the first whose text starts with it; -1 when none (or `bar` is not a bar).
+int BarMenuButtonForLetter(const PlatformWindow* bar, char16_t letter);
 int32_t TextWidth(DeviceContext* dc, const char16_t* s, int32_t count);
 int32_t Utf16Length(const char16_t* s);
 void ReleaseUiFont();

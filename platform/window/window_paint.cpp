@@ -13,7 +13,7 @@
 namespace {
 
 bool NeedsPaint(const PlatformWindow* w) {
-    return w->hasUpdate || (w->frameDirty && (w->style & WS_VSCROLL));
+    return w->hasUpdate || (w->frameDirty && (w->style & (WS_VSCROLL | WS_BORDER)));
 }
 
 void InvalidateOverlap(PlatformWindow* w, const Rect& area) {
@@ -27,6 +27,7 @@ void InvalidateOverlap(PlatformWindow* w, const Rect& area) {
         InvalidateRect(w, &local, 1);
     }
     if (!RectEmpty(IntersectRects(ScrollBarCanvasRect(w), area))) w->frameDirty = 1;
+    if ((w->style & WS_BORDER) && !RectEmpty(whole)) w->frameDirty = 1;
 }
 
 }  // namespace
@@ -105,6 +106,7 @@ DeviceContext* BeginPaint(PlatformWindow* window, PaintStruct* ps) {
     *ps = {nullptr, {0, 0, 0, 0}, 0};
     if (!IsWindow(window) || !Layer.canvas) return nullptr;
     window->paints++;
+    if (window->frameDirty || window->hasUpdate) DrawWindowFrame(window);
     if (window->style & WS_VSCROLL) DrawScrollBar(window);
     window->frameDirty = 0;
     Rect origin = ClientCanvasRect(window);

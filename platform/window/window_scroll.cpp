@@ -115,7 +115,8 @@ void DrawScrollBar(PlatformWindow* w) {
 }
 
 int32_t SetScrollInfo(PlatformWindow* window, int bar, const ScrollInfo* info, int redraw) {
-    if (!IsWindow(window) || bar != SB_VERT || !info || !(window->style & WS_VSCROLL)) return 0;
+    if (!IsWindow(window) || (bar != SB_VERT && bar != kBarControl) || !info || !(window->style & WS_VSCROLL))
+        return 0;
     ScrollInfo& si = window->scroll.info;
     if (info->mask & SIF_RANGE) {
         si.min = info->min;
@@ -132,7 +133,8 @@ int32_t SetScrollInfo(PlatformWindow* window, int bar, const ScrollInfo* info, i
 }
 
 int GetScrollInfo(const PlatformWindow* window, int bar, ScrollInfo* info) {
-    if (!IsWindow(window) || bar != SB_VERT || !info || !(window->style & WS_VSCROLL)) return 0;
+    if (!IsWindow(window) || (bar != SB_VERT && bar != kBarControl) || !info || !(window->style & WS_VSCROLL))
+        return 0;
     uint32_t mask = info->mask;
     const ScrollState& s = window->scroll;
     if (mask & SIF_RANGE) {

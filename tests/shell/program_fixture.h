@@ -57,6 +57,11 @@ protected:
         for (const auto& [name, value] : numbers) WriteSettingNumber(name, int32_t(value));
         SaveAndReread();
     }
+    // A reading font chosen on an earlier run: the start does not ask for one.
+    void PresetFont(const char16_t* face = u"DejaVu Sans") {
+        WriteSettingText(u"FontName", face);
+        SaveAndReread();
+    }
     void Start(std::vector<std::string> args = {}) {
         args.insert(args.begin(), "orvendal");
         std::vector<char*> argv;

@@ -54,9 +54,12 @@ wait_end() {
 
 setting() { sed -n "s/^\"$1\"=dword:\([0-9a-fA-F]*\)\$/\1/p" "$work/settings.reg"; }
 
-# Starts Xvfb and the reader on a fresh settings file, then moves one lesson on and three lines down.
+# Starts Xvfb and the reader on a fresh settings file (holding only a reading font, so that the font
+# dialog of a first run does not open), then moves one lesson on and three lines down.
 start_and_move() {
     rm -f "$work/settings.reg" "$work/display" "$work/err"
+    printf '%s\n' 'Orvendal Settings 1' '[HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]' \
+        '"FontName"="DejaVu Sans"' >"$work/settings.reg"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done

@@ -26,6 +26,9 @@ chmod +x "$work/reader"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(realpath "$(dirname "$0")/lsan.supp"):print_suppressions=0}
 
 this_week=$(ORVENDAL_SETTINGS=$settings "$TOOL" this-week | cut -f 5)
+# A reading font chosen on an earlier run, so that the reader does not open the font dialog first.
+printf '%s\n' 'Orvendal Settings 1' '[HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]' \
+    '"FontName"="DejaVu Sans"' >"$settings"
 expected=$((this_week % 53 + 1))
 ORVENDAL_PROGRAM=$work/reader bash "$(dirname "$0")/../../scripts/xvfb-demo-test.sh" "$BUILD_DIR"
 

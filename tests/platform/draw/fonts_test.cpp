@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/draw/gdi.h"
+#include "platform/services/system.h"
 #include "tests/platform/draw/draw_fixtures.h"
 
 namespace {
@@ -374,6 +375,85 @@ TEST(Fonts, HebrewFamiliesAreSortedOnceEach) {
     const char* const* again;
     EXPECT_EQ(ListHebrewFamilies(&again), count);
     EXPECT_EQ(again, names);
+}
+
+struct Family {
+    std::string name;
+    uint8_t charSet;
+    uint32_t type;
+};
+
+std::string Utf8(const char16_t* s) {
+    char out[128];
+    Utf16ToUtf8(s, out, sizeof out);
+    return out;
+}
+
+// Collects the families; stops after `limit` of them (0: never).
+struct FamilyCollector {
+    std::vector<Family> families;
+    size_t limit = 0;
+    static int Add(const FontSpec* logFont, const TextMetrics* metrics, uint32_t type, intptr_t user) {
+        FamilyCollector* c = reinterpret_cast<FamilyCollector*>(user);
+        EXPECT_EQ(logFont->height, 0);
+        EXPECT_EQ(logFont->weight, 0);
+        EXPECT_EQ(metrics->height, 0);
+        c->families.push_back({Utf8(logFont->faceName), metrics->charSet, type});
+        return c->limit == 0 || c->families.size() < c->limit;
+    }
+};
+
+TEST(Fonts, FamiliesAreEnumeratedOnceEachSortedAndHebrewOnesMarked) {
+    FamilyCollector all;
+    EXPECT_EQ(EnumFontFamilies(nullptr, FamilyCollector::Add, intptr_t(&all)), 1);
+    ASSERT_GT(all.families.size(), 3u);
+    std::vector<std::string> hebrew;
+    for (size_t i = 0; i < all.families.size(); i++) {
+        const Family& f = all.families[i];
+        if (i > 0) {
+            EXPECT_LT(strcasecmp(all.families[i - 1].name.c_str(), f.name.c_str()), 0) << f.name;
+        }
+        ASSERT_TRUE(f.charSet == kHebrewCharSet || f.charSet == kAnsiCharSet) << f.name;
+        if (f.charSet == kHebrewCharSet) hebrew.push_back(f.name);
+    }
+    // The same families fontconfig names for Hebrew, by the first of their names only.
+    const char* const* names;
+    int count = ListHebrewFamilies(&names);
+    EXPECT_EQ(hebrew, std::vector<std::string>(names, names + count));
+    auto find = [&](const char* name) {
+        for (const Family& f : all.families)
+            if (f.name == name) return &f;
+        return static_cast<const Family*>(nullptr);
+    };
+    ASSERT_NE(find("David CLM"), nullptr);
+    EXPECT_EQ(find("David CLM")->type, TRUETYPE_FONTTYPE);
+    ASSERT_NE(find("DejaVu Sans Mono"), nullptr);
+    EXPECT_EQ(find("DejaVu Sans Mono")->charSet, kAnsiCharSet) << "it has no Hebrew letters";
+    EXPECT_EQ(find("DejaVu Sans")->charSet, kHebrewCharSet);
+    EXPECT_EQ(find("\u05DE\u05E8\u05D9\u05DD"), nullptr)
+        << "Miriam CLM's second name is not a family of its own";
+
+    FamilyCollector three;
+    three.limit = 3;
+    EXPECT_EQ(EnumFontFamilies(nullptr, FamilyCollector::Add, intptr_t(&three)), 0);
+    EXPECT_EQ(three.families.size(), 3u);
+}
+
+TEST(Fonts, AFontKeepsTheRecordItWasMadeFromAndTheDefaultFaceIsNamed) {
+    FontSpec spec = MakeSpec(u"No Such Face", -13, 800);
+    spec.underline = 1;
+    ScopedFont f(spec);
+    FontSpec back = {};
+    ASSERT_EQ(GetFontSpec(f.font, &back), 1);
+    EXPECT_EQ(std::memcmp(&back, &spec, sizeof spec), 0);
+    EXPECT_EQ(GetFontSpec(nullptr, &back), 0);
+
+    char16_t name[32];
+    ASSERT_GT(DefaultFaceName(name, 32), 0);
+    EXPECT_EQ(Utf8(name), FontFamilyName(f.font)) << "an unknown face draws in the default face";
+    const char* const* hebrew;
+    int count = ListHebrewFamilies(&hebrew);
+    EXPECT_NE(std::find(hebrew, hebrew + count, Utf8(name)), hebrew + count);
 }
 
 }  // namespace

@@ -408,6 +408,40 @@ TEST_F(TextTest, TextRespectsOriginAndClip) {
     SelectFont(plain.dc, nullptr);
 }
 
+// An underlined font draws the same glyphs and adds one solid band below the baseline, inside the
+// cell, under the whole run.
+TEST_F(TextTest, AnUnderlinedFontUnderlinesTheWholeRun) {
+    FontSpec spec = {};
+    ASSERT_EQ(GetFontSpec(font.font, &spec), 1);
+    spec.underline = 1;
+    ScopedFont underlined(spec);
+    Surface plain(200, 50), lined(200, 50);
+    SelectFont(plain.dc, font.font);
+    SelectFont(lined.dc, underlined.font);
+    for (DeviceContext* dc : {plain.dc, lined.dc}) {
+        SetTextColour(dc, kBlue);
+        DrawTextAt(dc, 7, 9, kShalom, kShalomLength);
+    }
+    std::vector<int32_t> bandRows;
+    for (int32_t y = 0; y < 50; y++) {
+        int32_t changed = 0;
+        for (int32_t x = 0; x < 200; x++) {
+            if (plain.At(x, y) == lined.At(x, y)) continue;
+            ASSERT_EQ(lined.At(x, y), kBlue) << x << "," << y;
+            ASSERT_TRUE(x >= 7 && x < 7 + extent) << x;
+            changed++;
+        }
+        if (changed) bandRows.push_back(y);
+    }
+    ASSERT_FALSE(bandRows.empty());
+    EXPECT_GT(bandRows.front(), 9 + tm.ascent - 1);
+    EXPECT_LT(bandRows.back(), 9 + tm.height);
+    EXPECT_EQ(bandRows.back() - bandRows.front() + 1, int32_t(bandRows.size())) << "one band";
+    for (int32_t x = 7; x < 7 + extent; x++) EXPECT_EQ(lined.At(x, bandRows.front()), kBlue) << x;
+    SelectFont(plain.dc, nullptr);
+    SelectFont(lined.dc, nullptr);
+}
+
 TEST(Text, DeletingASelectedFontFallsBackToTheDefault) {
     Surface s(100, 30);
     PlatformFont* big = CreatePlatformFont(MakeSpec(u"David CLM", 28));
