@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/alloc.h"
 #include "platform/window/controls_internal.h"
 
 namespace {
@@ -338,7 +339,7 @@ intptr_t ListMessage(PlatformWindow* w, ListState* s, uint32_t message, uintptr_
 intptr_t ListBoxProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ListState* s = ListOf(w);
     if (message == WM_CREATE) {
-        s = new (std::nothrow) ListState();
+        s = NewRecord<ListState>();
         if (!s) return -1;
         s->cur = -1;
         s->lastTapItem = -1;
@@ -350,7 +351,7 @@ intptr_t ListBoxProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intp
     if (message >= LB_ADDSTRING && message <= LB_FINDSTRINGEXACT) return ListMessage(w, s, message, wParam, lParam);
     switch (message) {
         case WM_DESTROY:
-            delete s;
+            DeleteRecord(s);
             w->control = nullptr;
             return 0;
         case WM_SETFONT:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "platform/services/resources.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_internal.h"
@@ -183,7 +184,7 @@ void DestroyDialogState(PlatformWindow* w) {
     for (PlatformWindow* c : w->children)
         if (c->font == s->font) c->font = nullptr;
     DeleteFont(s->font);
-    delete s;
+    DeleteRecord(s);
     w->dialog = nullptr;
 }
 
@@ -236,7 +237,7 @@ bool CreateControls(PlatformWindow* dialog, const DialogTemplate* tpl, DialogSta
 PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, DialogProc proc, intptr_t param) {
     if (!tpl || !Layer.backend) return nullptr;
     RegisterDialogClass();
-    DialogState* s = new (std::nothrow) DialogState();
+    DialogState* s = NewRecord<DialogState>();
     if (!s) return nullptr;
     *s = {proc, param, 0, 0, CreateDialogFont(tpl), 6, 13, 0, (tpl->style & DS_CENTER) != 0};
     MeasureBaseUnits(s->font, &s->baseX, &s->baseY);
@@ -250,7 +251,7 @@ PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, Di
                                      width, height, owner, 0, s);
     if (!d) {
         DeleteFont(s->font);
-        delete s;
+        DeleteRecord(s);
         return nullptr;
     }
     if (s->centred || !Live(owner)) CentreOver(d, owner);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "platform/window/dialog.h"
 
 namespace {
@@ -25,6 +26,16 @@ uint32_t ReadUnsigned(Reader* r, uint32_t bytes) {
     r->p += bytes;
     r->left -= bytes;
     return v;
+}
+
+// Steps over bytes that the first pass only checks.
+void SkipBytes(Reader* r, uint32_t bytes) {
+    if (!r->ok || r->left < bytes) {
+        r->ok = false;
+        return;
+    }
+    r->p += bytes;
+    r->left -= bytes;
 }
 
 int16_t ReadI16(Reader* r) {
@@ -106,7 +117,7 @@ DialogTemplate* ParseDialogTemplate(const uint8_t* bytes, uint32_t size) {
     SkipString(&r, &units, &at);
     chars += units + 1;
     for (uint32_t i = 0; i < head.itemCount && r.ok; i++) {
-        ReadUnsigned(&r, 4 + 4 + 8 + 4);
+        SkipBytes(&r, 4 + 4 + 8 + 4);
         for (int k = 0; k < 2; k++) {
             SkipString(&r, &units, &at);
             chars += units + 1;
@@ -116,7 +127,7 @@ DialogTemplate* ParseDialogTemplate(const uint8_t* bytes, uint32_t size) {
     if (!r.ok || r.left != 0) return nullptr;
     size_t blockSize =
         sizeof(DialogTemplate) + head.itemCount * sizeof(DialogItemTemplate) + chars * sizeof(char16_t);
-    uint8_t* block = static_cast<uint8_t*>(std::calloc(1, blockSize));
+    uint8_t* block = static_cast<uint8_t*>(AllocZeroed(1, blockSize));
     if (!block) return nullptr;
     DialogTemplate* tpl = reinterpret_cast<DialogTemplate*>(block);
     DialogItemTemplate* items = reinterpret_cast<DialogItemTemplate*>(block + sizeof(DialogTemplate));
