@@ -146,7 +146,12 @@ void OnEditChange(PlatformWindow* dialog, SearchDialogState* st) {
 // font and limit.
 void OnInitDialog(PlatformWindow* dialog, int* hit) {
     SearchDialogState* st = static_cast<SearchDialogState*>(AllocZeroed(1, sizeof(SearchDialogState)));
-    if (!st) return;
+    if (!st) {
+        // Without its state the dialog would take pasted text in reading order and search for
+        // that: it does not open instead.
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
     st->hit = hit;
     st->runStart = st->runEnd = -1;
     SetWindowUserData(dialog, reinterpret_cast<intptr_t>(st));

@@ -35,7 +35,13 @@ std::string Describe(const Kept& k) {
     std::snprintf(line, sizeof line, "lesson %d flags %08x back %d/%d font %d/%d name %zu bookmarks %zu",
                   k.lesson, unsigned(k.flags), k.previousLesson, k.previousPosition, k.fontSize,
                   k.fontAsciiBase, k.fontName.size(), k.bookmarks.size());
-    return line;
+    std::string described = line;
+    described += " search";
+    for (uint8_t b : k.searchString) {
+        std::snprintf(line, sizeof line, " %02x", b);
+        described += line;
+    }
+    return described;
 }
 
 Kept ReadKept() {
