@@ -93,8 +93,8 @@ constexpr uint16_t kMaxDialogString = 1024;
 
 // Reads compiled template bytes. Returns a new template (one block: release with FreeDialogTemplate)
 // or nullptr when the bytes are malformed (wrong magic or version, a count or string running past
-// the end, more than kMaxDialogItems controls or a string longer than kMaxDialogString, bytes left
-// over) or memory is short.
+// the end, more than kMaxDialogItems controls, a string longer than kMaxDialogString or holding a
+// zero unit, bytes left over) or memory is short.
 DialogTemplate* ParseDialogTemplate(const uint8_t* bytes, uint32_t size);
 // The template of dialog resource `id` (RT_DIALOG), as ParseDialogTemplate; nullptr when missing.
 DialogTemplate* LoadDialogTemplate(uint16_t id);

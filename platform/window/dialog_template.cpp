@@ -42,7 +42,8 @@ int16_t ReadI16(Reader* r) {
     return int16_t(uint16_t(ReadUnsigned(r, 2)));
 }
 
-// Checks a string in place; *units gets its length and *at its first byte.
+// Checks a string in place; *units gets its length and *at its first byte. A zero unit inside it is
+// refused: the template keeps its strings 0-terminated, so it would cut the string short.
 void SkipString(Reader* r, uint32_t* units, const uint8_t** at) {
     *units = ReadUnsigned(r, 2);
     *at = r->p;
@@ -50,6 +51,8 @@ void SkipString(Reader* r, uint32_t* units, const uint8_t** at) {
         r->ok = false;
         return;
     }
+    for (uint32_t i = 0; i < *units; i++)
+        if (r->p[2 * i] == 0 && r->p[2 * i + 1] == 0) r->ok = false;
     r->p += *units * 2u;
     r->left -= *units * 2u;
 }
