@@ -4,7 +4,6 @@
 // Ctrl+D to the dialog's first presented frame (timed up to Escape having closed it again, an upper
 // bound). The fonts are the default Hebrew face at the built-in sizes, warmed up before timing.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// Building the Bookmarks section from the bookmark list and merging it in front of the index.
 #include "index/bookmark_section.h"
 
 #include <cstdlib>
@@ -15,11 +16,12 @@ constexpr uint32_t kEndMarkerSize = 5;
 // Line offsets in the index view are 16-bit.
 constexpr uint32_t kLargestList = 0xFFFF;
 
-// The leaf of `lesson` in the index, or nullptr.
+// Finds the first leaf of `lesson` in the index; false when there is none.
 bool FindLeaf(IndexList index, uint16_t lesson, IndexRecord* leaf) {
     if (!index.bytes || lesson > kIndexNumberMask) return false;
     uint16_t id = uint16_t(kIndexLeafBit | lesson);
-    for (uint32_t off = 0; NextIndexRecord(index.bytes, index.length, off, leaf) == kWalkRecord; off = leaf->next)
+    for (uint32_t off = 0; NextIndexRecord(index.bytes, index.length, off, leaf) == kWalkRecord;
+         off = leaf->next)
         if (leaf->id == id) return true;
     return false;
 }
@@ -83,7 +85,8 @@ IndexList MergeIndexLists(IndexList first, IndexList second) {
     if (!first.bytes) return second;
     uint32_t a = RecordBytes(first), b = RecordBytes(second);
     uint8_t* out = nullptr;
-    if (a + b + kEndMarkerSize <= kLargestList) out = static_cast<uint8_t*>(AllocMemory(a + b + kEndMarkerSize));
+    if (a + b + kEndMarkerSize <= kLargestList)
+        out = static_cast<uint8_t*>(AllocMemory(a + b + kEndMarkerSize));
     if (!out) {
         std::free(first.bytes);
         return second;

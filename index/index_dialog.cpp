@@ -1,3 +1,4 @@
+// The index dialog's procedure: a thin table of cases over the index view and the layer's dialogs.
 #include "index/index_dialog.h"
 
 #include <cstdlib>
@@ -12,13 +13,6 @@
 #include "shell/full_screen_dialog.h"
 
 namespace {
-
-// Dialog 118: no controls; the list fills it, the scroll bar stands at its right, and the caption's
-// OK button ends it.
-const DialogTemplate kIndexDialogTemplate = {
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_VSCROLL | DS_CENTER | DS_SETFONT,
-    WS_EX_CAPTIONOKBTN, 0, 0, 160, 160, 8, u"Choose Section", u"System", 0, nullptr,
-};
 
 IndexDialogObserver Observer = nullptr;
 
@@ -210,7 +204,7 @@ uint16_t ShowIndexDialog(PlatformWindow* owner, uint16_t lesson, const FontDesc*
     IndexDialogState state = {};
     state.chosenLesson = lesson;
     state.font = font;
-    DialogBoxIndirectParam(&kIndexDialogTemplate, owner, IndexDialogProc, intptr_t(&state));
+    DialogBoxParam(kIndexDialogId, owner, IndexDialogProc, intptr_t(&state));
     return state.chosenLesson;
 }
 

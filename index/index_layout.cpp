@@ -44,7 +44,8 @@ int RoomForLine(IndexView* view, uint32_t i) {
     if (i < view->capacity) return kViewOk;
     uint32_t grown = uint32_t(view->capacity) + kIndexLineGrowth;
     IndexLine* lines = nullptr;
-    if (grown <= 0xFFFF) lines = static_cast<IndexLine*>(CheckedAlloc((size_t(grown) + 1) * sizeof(IndexLine)));
+    if (grown <= 0xFFFF)
+        lines = static_cast<IndexLine*>(CheckedAlloc((size_t(grown) + 1) * sizeof(IndexLine)));
     if (!lines) {
         view->lines[i] = IndexLine{};
         return kViewNoMemory;
@@ -114,7 +115,8 @@ int LayoutEntry(IndexLayout* st, const IndexRecord& r, int32_t indent) {
         rc = RoomForLine(st->view, st->i);
         if (rc != kViewOk) break;
         int32_t count = 0, extent = 0;
-        FitIndexLine(st->view->dc, reading + used, int32_t(n - used), st->view->width - indent, &count, &extent);
+        FitIndexLine(st->view->dc, reading + used, int32_t(n - used), st->view->width - indent, &count,
+                     &extent);
         StoreLine(st, r, used, count, extent, indent);
         used += uint32_t(count);
     }
@@ -163,7 +165,8 @@ int LayoutIndex(IndexView* view, IndexList data, int release) {
     if (!view->lines || !view->capacity) {
         std::free(view->lines);
         view->capacity = 0;
-        view->lines = static_cast<IndexLine*>(CheckedAlloc((size_t(kIndexLineGrowth) + 1) * sizeof(IndexLine)));
+        view->lines =
+            static_cast<IndexLine*>(CheckedAlloc((size_t(kIndexLineGrowth) + 1) * sizeof(IndexLine)));
         if (!view->lines) return kViewNoMemory;
         view->capacity = kIndexLineGrowth;
     }

@@ -1,3 +1,5 @@
+// Opening and closing sections, the hit test of a tap, the current lesson's section and the open
+// state carried across a new layout, over the lines of the index view.
 #include "index/index_sections.h"
 
 #include <cstdlib>
@@ -55,7 +57,8 @@ int64_t LineAtY(const IndexView* view, int32_t y) {
 
 int32_t HitTestIndex(IndexView* view, int32_t x, int32_t y) {
     if (!view || !view->data || !view->lines) return 0;
-    if (x < view->left || x > view->left + view->width || y < view->top || y > view->top + view->height) return 0;
+    if (x < view->left || x > view->left + view->width || y < view->top || y > view->top + view->height)
+        return 0;
     int64_t hit = LineAtY(view, y);
     if (hit < 0) return kIndexBelowLines;
     const IndexLine& line = view->lines[hit];
@@ -136,7 +139,8 @@ int RestoreOpenState(IndexView* view, const uint16_t* saved) {
     if (!view || !view->data || !view->lines || !saved) return kViewMissing;
     uint32_t cursor = 0;
     for (const uint16_t* pair = saved; pair[0]; pair += 2) {
-        while (view->lines[cursor].style && view->lines[cursor].id != pair[0]) cursor = EntryEnd(view, cursor);
+        while (view->lines[cursor].style && view->lines[cursor].id != pair[0])
+            cursor = EntryEnd(view, cursor);
         if (!view->lines[cursor].style) break;
         uint8_t mask = uint8_t(kIndexStyleVisible | (pair[1] & kIndexStyleOpen));
         uint32_t end = EntryEnd(view, cursor);

@@ -30,12 +30,12 @@ struct IndexLine {
 };
 
 struct IndexView {
-    IndexLine* lines;   // capacity + 1 lines, owned
-    DeviceContext* dc;  // the dialog's; never released by the view
-    uint8_t* data;      // the records the lines refer to, owned
-    int32_t linesDrawn; // lines the last draw put on the screen
-    FontDesc font;      // the view's own copy
-    StyleFont* fonts;   // head of the font cache, owned
+    IndexLine* lines;    // capacity + 1 lines, owned
+    DeviceContext* dc;   // the dialog's; never released by the view
+    uint8_t* data;       // the records the lines refer to, owned
+    int32_t linesDrawn;  // lines the last draw put on the screen
+    FontDesc font;       // the view's own copy
+    StyleFont* fonts;    // head of the font cache, owned
     int32_t left, top, width, height;
     uint16_t firstLine;     // visible lines scrolled off above the view
     uint16_t visibleCount;  // lines with the visible bit
@@ -51,8 +51,8 @@ constexpr int32_t kIndexBoxGap = 4;        // between an entry's text and its bo
 constexpr uint16_t kIndexInitialCapacity = 100;
 
 // Result codes besides kViewOk, kViewMissing (-1), kViewNoMemory (-2) and kViewRefused (-4).
-constexpr int kIndexNoData = 2;   // LayoutIndex without data
-constexpr int kIndexNoDraw = 1;   // ScrollIndex drew nothing
+constexpr int kIndexNoData = 2;  // LayoutIndex without data
+constexpr int kIndexNoDraw = 1;  // ScrollIndex drew nothing
 
 // A new view on `dc`, placed at `rect` (nullptr: empty), with its own copy of `font` and room for
 // `capacity` lines (0: the first layout allocates 128). Returns nullptr without a device context or

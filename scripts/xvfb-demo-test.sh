@@ -3,7 +3,10 @@
 # its window, sends a key and a click through the X server with xdotool (a real X client), then ends
 # the session with SIGTERM and checks that the program closed cleanly with exit code 0.
 #   Demo mode (default): runs orvendal-demo and checks what it printed: "key 39" for Right,
-#     "click 100,200" for the click, and "bye" at the end.
+#     "click 100,200" for the click, the dialog of every control opened by F5, typed into ("control
+#     1013 768", its edit box changed) and closed by Escape ("dialog 2"), and "bye" at the end.
+#   Both modes check the window's class (WM_CLASS "orvendal", "Orvendal"); the reader's title must be
+#     "Orvendal" in WM_NAME and _NET_WM_NAME.
 #   Reader mode: ORVENDAL_PROGRAM=path runs that program instead, with its own settings file and
 #     runtime folder, and checks the window, the exit code and standard error for sanitizer reports.
 # Usage: scripts/xvfb-demo-test.sh [build-dir]   (default build/dev; STEP_TIMEOUT=seconds per step)
@@ -63,7 +66,7 @@ wait_for() {
 
 printed() { grep -qx -- "$1" "$work/out"; }
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xprop; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (make deps)"
 done
 [ -x "$PROGRAM" ] || fail "no program at $PROGRAM (build it first)"
@@ -92,12 +95,27 @@ wid=$(timeout "$STEP_TIMEOUT" xdotool search --sync --onlyvisible --pid "$app_pi
 if [ "$MODE" = demo ]; then wait_for "the demo to be ready" grep -q '^ready ' "$work/out"; fi
 
 timeout "$STEP_TIMEOUT" xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+xprop -id "$wid" WM_CLASS | grep -qx 'WM_CLASS(STRING) = "orvendal", "Orvendal"' ||
+    fail "wrong window class: $(xprop -id "$wid" WM_CLASS)"
+if [ "$MODE" = reader ]; then
+    xprop -id "$wid" WM_NAME | grep -qx 'WM_NAME(STRING) = "Orvendal"' || fail "wrong title: $(xprop -id "$wid" WM_NAME)"
+    xprop -id "$wid" _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = "Orvendal"' ||
+        fail "wrong title: $(xprop -id "$wid" _NET_WM_NAME)"
+fi
 xdotool key Right
 if [ "$MODE" = demo ]; then wait_for "the key (key 39)" printed "key 39"; fi
 
 timeout "$STEP_TIMEOUT" xdotool mousemove --window "$wid" --sync "$CLICK_X" "$CLICK_Y" click 1 ||
     fail "could not click in the window"
 if [ "$MODE" = demo ]; then wait_for "the click (click $CLICK_X,$CLICK_Y)" printed "click $CLICK_X,$CLICK_Y"; fi
+if [ "$MODE" = demo ]; then
+    xdotool key F5
+    wait_for "the dialog's edit box to take the focus" printed "control 1013 256"
+    xdotool type ab
+    wait_for "the dialog's edit box to change" printed "control 1013 768"
+    xdotool key Escape
+    wait_for "the dialog to end with Cancel" printed "dialog 2"
+fi
 if [ "$MODE" = reader ]; then sleep 0.5; fi
 alive "$app_pid" || fail "the program ended before SIGTERM"
 

@@ -1,3 +1,4 @@
+// The shell set-up of a full-screen dialog.
 #include "shell/full_screen_dialog.h"
 
 #include "platform/window/dialog.h"

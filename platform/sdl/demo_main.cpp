@@ -7,6 +7,8 @@
 //   click X,Y        the left button or a finger went down (display coordinates)
 //   scroll CODE POS  a scroll-bar code and the position after it
 //   command ID       a menu or accelerator command
+//   dialog ID        the dialog of every control (F5, or --dialog at start) ended with ID
+//   control ID CODE  a control in that dialog notified it
 //   bye              the window was closed or the session ended; the exit code is 0
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/sdl/demo_dialog.h"
 #include "platform/window/commandbar.h"
 #include "platform/draw/gdi.h"
 #include "platform/window/menu.h"
@@ -128,6 +131,16 @@ void OnCreate(PlatformWindow* window) {
     UpdateScrollBar(window);
 }
 
+void ReportControl(int id, int code) {
+    Say("control %d %d\n", id, code);
+}
+
+void ShowDialog(PlatformWindow* owner) {
+    SetDemoDialogReport(ReportControl);
+    intptr_t result = DialogBoxIndirectParam(DemoDialogTemplate(), owner, DemoDialogProc, 0);
+    Say("dialog %d\n", int(result));
+}
+
 intptr_t DemoProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
         case WM_CREATE:
@@ -141,6 +154,7 @@ intptr_t DemoProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, in
             return 0;
         case WM_KEYDOWN:
             Say("key %d\n", int(wParam));
+            if (wParam == VK_F1 + 4) ShowDialog(window);
             Remember(window, "key");
             if (wParam == VK_NEXT || wParam == VK_PRIOR)
                 OnScroll(window, wParam == VK_NEXT ? SB_PAGEDOWN : SB_PAGEUP, 0);
@@ -185,7 +199,8 @@ int RunLoop(PlatformWindow* main) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool dialogAtStart = argc > 1 && std::strcmp(argv[1], "--dialog") == 0;
     SdlOptions options = {"Orvendal demo", 0, 0};
     const Backend* backend = CreateSdlBackend(options);
     if (!backend) {
@@ -208,6 +223,7 @@ int main() {
         Rect client;
         GetClientRect(main, &client);
         Say("ready %d,%d\n", client.right, client.bottom);
+        if (dialogAtStart) ShowDialog(main);
         code = RunLoop(main);
     }
     StopWindowLayer();

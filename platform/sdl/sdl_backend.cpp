@@ -3,6 +3,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -629,6 +632,22 @@ void SetProgramIcon(SDL_Window* window) {
     DeleteBitmap(bitmap);
 }
 
+// Window lists and task bars group windows by WM_CLASS: the instance name is the program's, the class
+// its proper name. SDL sets both to one word, so on X the class hint is set again here.
+void SetWindowClass(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XClassHint* hint = XAllocClassHint();
+    if (!hint) return;
+    char name[] = "orvendal", cls[] = "Orvendal";
+    hint->res_name = name;
+    hint->res_class = cls;
+    XSetClassHint(info.info.x11.display, info.info.x11.window, hint);
+    XFree(hint);
+    XFlush(info.info.x11.display);
+}
+
 bool OpenWindow(const SdlOptions& options) {
     int32_t w = options.width, h = options.height;
     if (w <= 0 || h <= 0) {
@@ -643,6 +662,7 @@ bool OpenWindow(const SdlOptions& options) {
         return false;
     }
     S.windowId = SDL_GetWindowID(S.window);
+    SetWindowClass(S.window);
     SDL_SetWindowMinimumSize(S.window, kMinWidth, kMinHeight);
     // The program draws every pixel itself: the window's own surface (shared memory on X) takes the
     // canvas as it is, with no renderer, texture or GL driver between them.
@@ -782,8 +802,13 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     }
     S.wakeEvent = events;
     S.quitEvent = events + 1;
+    // Where typing brings up an on-screen keyboard, it stays down until there is somewhere to type (the
+    // layer asks); SDL itself may have turned text input on as it started.
     S.textInputAlways = SDL_HasScreenKeyboardSupport() ? 0 : 1;
-    SDL_StartTextInput();
+    if (S.textInputAlways)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
     WakePending = false;
     {
         std::lock_guard<std::mutex> guard(WakeLock);

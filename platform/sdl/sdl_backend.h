@@ -5,11 +5,14 @@
 //   window manager, or moved there by the backend itself on an X server without one); keys with
 //   Shift, Ctrl and Alt as VK_ codes (letters and digits by key position when the layout is not
 //   Latin, so Ctrl+F works on a Hebrew keyboard); typed text from text input, input methods and the
-//   on-screen keyboard where SDL has one; mouse and touch (the first finger, flagged as touch; the
+//   on-screen keyboard where SDL has one (text input then stays off until the layer asks for it, so
+//   the keyboard does not cover the reader); mouse and touch (the first finger, flagged as touch; the
 //   pointer's copy of a finger that a touch screen under X also sends is dropped); the wheel;
 //   resizes, focus, closing; SIGTERM, SIGINT and SIGHUP as the session ending; the display
 //   connection breaking (display_loss.cpp); the system's low-memory notice; wake from any thread;
-//   the program icon (resource 101) on the window. Only the changed part of the canvas is uploaded;
+//   the program icon (resource 101) and, on X, the class "orvendal"/"Orvendal" (WM_CLASS) on the
+//   window; its title is the main window's. Dialogs and message boxes are drawn by the layer inside
+//   this one window, not as windows of their own. Only the changed part of the canvas is uploaded;
 //   a window that lost its contents is shown again once, by the next frame or before the next wait.
 // Start-up: the canvas goes straight into the window's own surface (no renderer, texture or GL
 //   driver); no forked attempt to start a session bus that cannot start; no thread before the

@@ -58,6 +58,8 @@ const ClipboardBackend kSdlTextBackend = {"sdl-text", Publish, Foreign, Fetch, O
 }  // namespace
 
 void UseSdlTextClipboard(int on) {
-    if (on) SetClipboardBackend(&kSdlTextBackend);
-    else if (GetClipboardBackend() == &kSdlTextBackend) SetClipboardBackend(nullptr);
+    if (on)
+        SetClipboardBackend(&kSdlTextBackend);
+    else if (GetClipboardBackend() == &kSdlTextBackend)
+        SetClipboardBackend(nullptr);
 }

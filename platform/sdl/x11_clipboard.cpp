@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,18 +27,53 @@
 namespace {
 
 enum AtomId {
-    kClipboard, kTargets, kTimestamp, kMultiple, kIncr, kAtomPair, kUtf8String, kTextPlainUtf8,
-    kTextRtf, kApplicationRtf, kTextRichtext, kClipboardManager, kSaveTargets, kTimeProbe,
-    kSaveProperty, kProperty0, kProperty1, kProperty2, kProperty3, kAtomCount
+    kClipboard,
+    kTargets,
+    kTimestamp,
+    kMultiple,
+    kIncr,
+    kAtomPair,
+    kUtf8String,
+    kTextPlainUtf8,
+    kTextRtf,
+    kApplicationRtf,
+    kTextRichtext,
+    kClipboardManager,
+    kSaveTargets,
+    kTimeProbe,
+    kSaveProperty,
+    kProperty0,
+    kProperty1,
+    kProperty2,
+    kProperty3,
+    kAtomCount
 };
 const char* const kAtomNames[kAtomCount] = {
-    "CLIPBOARD", "TARGETS", "TIMESTAMP", "MULTIPLE", "INCR", "ATOM_PAIR", "UTF8_STRING",
-    "text/plain;charset=utf-8", "text/rtf", "application/rtf", "text/richtext", "CLIPBOARD_MANAGER",
-    "SAVE_TARGETS", "ORVENDAL_TIME", "ORVENDAL_SAVE", "ORVENDAL_SELECTION_0", "ORVENDAL_SELECTION_1",
-    "ORVENDAL_SELECTION_2", "ORVENDAL_SELECTION_3",
+    "CLIPBOARD",
+    "TARGETS",
+    "TIMESTAMP",
+    "MULTIPLE",
+    "INCR",
+    "ATOM_PAIR",
+    "UTF8_STRING",
+    "text/plain;charset=utf-8",
+    "text/rtf",
+    "application/rtf",
+    "text/richtext",
+    "CLIPBOARD_MANAGER",
+    "SAVE_TARGETS",
+    "ORVENDAL_TIME",
+    "ORVENDAL_SAVE",
+    "ORVENDAL_SELECTION_0",
+    "ORVENDAL_SELECTION_1",
+    "ORVENDAL_SELECTION_2",
+    "ORVENDAL_SELECTION_3",
 };
 constexpr int kFetchProperties = 4;  // a late answer to an abandoned read lands on another property
 constexpr uint32_t kStaleTransferMs = 5000;
+// An owner that let a read run out of time is not asked again for this long: a command that reads
+// two formats (Append reads the rich text and the text) then waits for it once, not twice.
+constexpr uint32_t kSilentOwnerMs = 5000;
 const char16_t kRichTextName[] = u"Rich Text Format";
 
 // What a target carries: the program's Unicode text as UTF-8, its rich text as it is, or STRING
@@ -63,6 +99,8 @@ struct X11Clip {
     Time ownedSince;
     int owning;
     unsigned fetches;
+    Window silentOwner;  // an owner that let a read run out of time, and when
+    uint32_t silentSinceMs;
     std::vector<OutTransfer> out;
     XErrorHandler previousHandler;
     std::thread watcher;
@@ -256,6 +294,11 @@ void SendPiece(OutTransfer* t) {
 // Starts an INCR transfer: the requestor reads the size, deletes it, and each deletion asks for the
 // next piece; an empty piece ends it.
 void StartIncr(Window requestor, Atom property, Atom type, std::string&& bytes) {
+    // A requestor that asks again on the same property has given up the transfer there before.
+    X.out.erase(std::remove_if(
+                    X.out.begin(), X.out.end(),
+                    [&](const OutTransfer& t) { return t.requestor == requestor && t.property == property; }),
+                X.out.end());
     XSelectInput(X.dpy, requestor, PropertyChangeMask);
     long size = long(bytes.size());
     XChangeProperty(X.dpy, requestor, property, A(kIncr), 32, PropModeReplace,
@@ -322,7 +365,7 @@ void Answer(const XSelectionRequestEvent& r) {
     bool current = r.time == CurrentTime || X.ownedSince == CurrentTime || r.time >= X.ownedSince;
     if (r.selection == A(kClipboard) && X.owning && current) {
         bool done = r.target == A(kMultiple) ? r.property != None && ConvertMultiple(r.requestor, property)
-                                              : Convert(r.requestor, r.target, property);
+                                             : Convert(r.requestor, r.target, property);
         if (done) reply.property = property;
     }
     XSendEvent(X.dpy, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -416,13 +459,14 @@ Atom ChooseTarget(uint32_t format, uint32_t deadline) {
     static const AtomId kRich[] = {kTextRtf, kApplicationRtf, kTextRichtext};
     bool text = format == CF_UNICODETEXT;
     if (!text && format != RichTextFormat()) return None;
+    const AtomId* wanted = text ? kText : kRich;
+    size_t count = text ? std::size(kText) : std::size(kRich);
     std::vector<Atom> offered = OfferedTargets(deadline);
     auto has = [&](Atom a) { return std::find(offered.begin(), offered.end(), a) != offered.end(); };
-    for (AtomId id : text ? std::vector<AtomId>(kText, kText + 2) : std::vector<AtomId>(kRich, kRich + 3)) {
-        if (has(A(id))) return A(id);
+    for (size_t i = 0; i < count; i++) {
+        if (has(A(wanted[i]))) return A(wanted[i]);
     }
-    if (text && has(XA_STRING)) return XA_STRING;
-    return None;
+    return text && has(XA_STRING) ? XA_STRING : None;
 }
 
 bool OtherOwner() {
@@ -453,15 +497,33 @@ int Foreign() {
     return EnsureOpen() && OtherOwner() ? 1 : 0;
 }
 
+// Whether the clipboard's owner may be asked: there is one, and it has not just let a read time out.
+bool OwnerMayBeAsked(Window* owner) {
+    *owner = XGetSelectionOwner(X.dpy, A(kClipboard));
+    if (*owner == None) return false;
+    return *owner != X.silentOwner || NowMs() - X.silentSinceMs >= kSilentOwnerMs;
+}
+
+// After a read that failed: an owner that used up the whole time is remembered as silent.
+void NoteSilence(Window owner, uint32_t deadline) {
+    if (int32_t(NowMs() - deadline) < 0) return;
+    X.silentOwner = owner;
+    X.silentSinceMs = NowMs();
+}
+
 int Fetch(uint32_t format, void** data, size_t* size) {
     *data = nullptr;
     *size = 0;
-    if (!EnsureOpen()) return -1;
+    Window owner = None;
+    if (!EnsureOpen() || !OwnerMayBeAsked(&owner)) return -1;
     uint32_t deadline = NowMs() + kX11FetchTimeoutMs;
     Atom target = ChooseTarget(format, deadline);
     Atom type = None;
     std::string bytes;
-    if (target == None || !Transfer(target, deadline, &type, &bytes)) return -1;
+    if (target == None || !Transfer(target, deadline, &type, &bytes)) {
+        NoteSilence(owner, deadline);
+        return -1;
+    }
     // Text comes as UTF-8 (or Latin-1) and is held as UTF-16 with its zero unit.
     bool text = format == CF_UNICODETEXT;
     size_t n = text ? (bytes.size() + 1) * sizeof(char16_t) : bytes.size();
@@ -485,7 +547,12 @@ int Fetch(uint32_t format, void** data, size_t* size) {
 }
 
 int Offers(uint32_t format) {
-    return EnsureOpen() && ChooseTarget(format, NowMs() + kX11FetchTimeoutMs) != None ? 1 : 0;
+    Window owner = None;
+    if (!EnsureOpen() || !OwnerMayBeAsked(&owner)) return 0;
+    uint32_t deadline = NowMs() + kX11FetchTimeoutMs;
+    if (ChooseTarget(format, deadline) != None) return 1;
+    NoteSilence(owner, deadline);
+    return 0;
 }
 
 const ClipboardBackend kX11Backend = {"x11", Publish, Foreign, Fetch, Offers};

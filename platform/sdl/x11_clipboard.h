@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
-// Longest wait for another program's data, whole transfer included.
+// Longest wait for another program's data, whole transfer included. An owner that lets a read run
+// out of time is not asked again for a few seconds, so a command that reads several formats waits
+// once.
 constexpr int kX11FetchTimeoutMs = 1000;
 // Longest wait for a clipboard manager to take the data at the end.
 constexpr int kX11HandOverTimeoutMs = 2000;

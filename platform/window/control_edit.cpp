@@ -113,7 +113,9 @@ int32_t LineOrigin(PlatformWindow* w, const EditState* s, DeviceContext* dc, int
     const LineSpan& l = s->lines[size_t(line)];
     int32_t lw = Width(dc, w->title, l.start, l.end), area = TextArea(w);
     uint32_t align = w->style & 0x3;
-    int32_t x = align == ES_RIGHT ? kMargin + area - lw : align == ES_CENTER ? kMargin + (area - lw) / 2 : kMargin;
+    int32_t x = align == ES_RIGHT    ? kMargin + area - lw
+                : align == ES_CENTER ? kMargin + (area - lw) / 2
+                                     : kMargin;
     return Multi(w) ? x : x + s->hscroll;
 }
 
@@ -160,8 +162,12 @@ void ShowCaret(PlatformWindow* w, EditState* s, DeviceContext* dc) {
 
 void UpdateBar(PlatformWindow* w, EditState* s) {
     if (!Multi(w) || !(w->style & WS_VSCROLL)) return;
-    ScrollInfo si = {SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, int32_t(s->lines.size()) - 1),
-                     uint32_t(VisibleLines(w, s)), s->firstLine, 0};
+    ScrollInfo si = {SIF_RANGE | SIF_PAGE | SIF_POS,
+                     0,
+                     std::max(0, int32_t(s->lines.size()) - 1),
+                     uint32_t(VisibleLines(w, s)),
+                     s->firstLine,
+                     0};
     SetScrollInfo(w, SB_VERT, &si, 1);
 }
 
@@ -500,7 +506,8 @@ intptr_t EditMessage(PlatformWindow* w, EditState* s, uint32_t message, uintptr_
             SetSel(w, s, intptr_t(wParam), lParam);
             return 0;
         case EM_REPLACESEL:
-            ReplaceSelection(w, s, lParam ? reinterpret_cast<const char16_t*>(lParam) : u"", wParam != 0, kRunNone);
+            ReplaceSelection(w, s, lParam ? reinterpret_cast<const char16_t*>(lParam) : u"", wParam != 0,
+                             kRunNone);
             return 0;
         case EM_LIMITTEXT:
             s->limit = wParam == 0 || wParam > uintptr_t(kDefaultLimit) ? kDefaultLimit : int32_t(wParam);
@@ -615,7 +622,8 @@ intptr_t EditProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_
         case WM_CLEAR:
             return ClipboardMessage(w, s, message);
         default:
-            if (message >= EM_GETSEL && message <= EM_GETLIMITTEXT) return EditMessage(w, s, message, wParam, lParam);
+            if (message >= EM_GETSEL && message <= EM_GETLIMITTEXT)
+                return EditMessage(w, s, message, wParam, lParam);
             if (message == WM_UNDO) return EditMessage(w, s, message, wParam, lParam);
             return DefWindowProc(w, message, wParam, lParam);
     }

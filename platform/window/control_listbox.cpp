@@ -119,8 +119,9 @@ intptr_t Add(PlatformWindow* w, ListState* s, const char16_t* text, intptr_t at)
         i = int32_t(at);
     else if (at == -2 && (w->style & LBS_SORT)) {  // LB_ADDSTRING, sorted: after any equal items
         std::u16string t(text);
-        i = int32_t(std::upper_bound(s->items.begin(), s->items.end(), t,
-                                     [](const std::u16string& a, const ListItem& b) { return Compare(a, b.text) < 0; }) -
+        i = int32_t(std::upper_bound(
+                        s->items.begin(), s->items.end(), t,
+                        [](const std::u16string& a, const ListItem& b) { return Compare(a, b.text) < 0; }) -
                     s->items.begin());
     } else if (at == -1 || at == -2) {
         i = n;
@@ -348,7 +349,8 @@ intptr_t ListBoxProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intp
         return 0;
     }
     if (!s) return DefWindowProc(w, message, wParam, lParam);
-    if (message >= LB_ADDSTRING && message <= LB_FINDSTRINGEXACT) return ListMessage(w, s, message, wParam, lParam);
+    if (message >= LB_ADDSTRING && message <= LB_FINDSTRINGEXACT)
+        return ListMessage(w, s, message, wParam, lParam);
     switch (message) {
         case WM_DESTROY:
             DeleteRecord(s);

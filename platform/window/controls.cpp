@@ -41,7 +41,8 @@ void WrapLines(DeviceContext* dc, const std::u16string& text, int32_t width,
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find(u'\n', start);
-        std::u16string para = text.substr(start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
+        std::u16string para =
+            text.substr(start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
         if (!para.empty() && para.back() == u'\r') para.pop_back();
         while (!para.empty()) {
             int32_t fit = 0;
@@ -91,7 +92,9 @@ void PaintStatic(PlatformWindow* w, StaticState* s) {
         const std::u16string& line = lines[i];
         int32_t n = int32_t(line.size());
         int32_t width = prefix ? MnemonicTextWidth(dc, line.data(), n) : TextWidth(dc, line.data(), n);
-        int32_t x = align == SS_CENTER ? (client.right - width) / 2 : align == SS_RIGHT ? client.right - width : 0;
+        int32_t x = align == SS_CENTER  ? (client.right - width) / 2
+                    : align == SS_RIGHT ? client.right - width
+                                        : 0;
         int32_t y = int32_t(i) * tm.height;
         if (prefix)
             DrawMnemonicText(dc, x, y, line.data(), n);
@@ -170,18 +173,33 @@ void DrawPushFace(DeviceContext* dc, PlatformWindow* w, ButtonState* s, const Re
                      w->title.data(), n);
 }
 
+// A disc of the given radius centred in the mark's box, row by row.
+void FillDisc(DeviceContext* dc, int32_t cx, int32_t cy, int32_t radius, Colour c) {
+    for (int32_t dy = -radius; dy <= radius; dy++) {
+        int32_t half = 0;
+        while ((half + 1) * (half + 1) + dy * dy <= radius * radius + radius) half++;
+        FillRectColour(dc, {cx - half, cy + dy, cx + half + 1, cy + dy + 1}, c);
+    }
+}
+
 void DrawMark(DeviceContext* dc, PlatformWindow* w, ButtonState* s, const Rect& client) {
     int32_t top = (client.bottom - kMarkSize) / 2;
     Rect box = {0, top, kMarkSize, top + kMarkSize};
-    FillRectColour(dc, box, s->pushed ? kFaceColour : Rgb(255, 255, 255));
-    DrawEdge3d(dc, box, 0);
-    if (s->check && IsRadio(w))
-        FillRectColour(dc, {4, top + 4, kMarkSize - 4, top + kMarkSize - 4}, kDarkColour);
-    else if (s->check)
-        for (int32_t i = 0; i < 7; i++) {  // a tick: two pixels down-right, then up-right
-            int32_t y = i < 3 ? top + 6 + i : top + 8 - (i - 2);
-            FillRectColour(dc, {3 + i, y, 4 + i, y + 2}, kDarkColour);
-        }
+    Colour face = s->pushed ? kFaceColour : Rgb(255, 255, 255);
+    if (IsRadio(w)) {
+        int32_t c = kMarkSize / 2;
+        FillDisc(dc, c, top + c, c, kShadowColour);
+        FillDisc(dc, c, top + c, c - 1, face);
+        if (s->check) FillDisc(dc, c, top + c, 2, kDarkColour);
+    } else {
+        FillRectColour(dc, box, face);
+        DrawEdge3d(dc, box, 0);
+        if (s->check)
+            for (int32_t i = 0; i < 7; i++) {  // a tick: two pixels down-right, then up-right
+                int32_t y = i < 3 ? top + 6 + i : top + 8 - (i - 2);
+                FillRectColour(dc, {3 + i, y, 4 + i, y + 2}, kDarkColour);
+            }
+    }
     SetTextColour(dc, IsWindowEnabled(w) ? kDarkColour : kShadowColour);
     TextMetrics tm;
     GetTextMetrics(dc, &tm);
@@ -189,7 +207,8 @@ void DrawMark(DeviceContext* dc, PlatformWindow* w, ButtonState* s, const Rect& 
     int32_t x = kMarkSize + 4, y = (client.bottom - tm.height) / 2;
     DrawMnemonicText(dc, x, y, w->title.data(), n);
     if (GetFocus() == w)
-        DrawFrame(dc, {x - 1, y, x + MnemonicTextWidth(dc, w->title.data(), n) + 1, y + tm.height}, kShadowColour);
+        DrawFrame(dc, {x - 1, y, x + MnemonicTextWidth(dc, w->title.data(), n) + 1, y + tm.height},
+                  kShadowColour);
 }
 
 void DrawOwnerButton(DeviceContext* dc, PlatformWindow* w, ButtonState* s, const Rect& client) {
@@ -269,7 +288,8 @@ intptr_t ButtonPointer(PlatformWindow* w, ButtonState* s, uint32_t message, intp
     }
 }
 
-intptr_t ButtonMessage(PlatformWindow* w, ButtonState* s, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+intptr_t ButtonMessage(PlatformWindow* w, ButtonState* s, uint32_t message, uintptr_t wParam,
+                       intptr_t lParam) {
     switch (message) {
         case BM_GETCHECK:
             return s->check;
@@ -312,7 +332,8 @@ DeviceContext* MeasuringDc(const PlatformWindow* w) {
     return dc;
 }
 
-int HandleFontMessage(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t* result) {
+int HandleFontMessage(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                      intptr_t* result) {
     if (message == WM_GETFONT) {
         *result = intptr_t(w->font);
         return 1;
@@ -333,8 +354,8 @@ int RegisterControlClasses() {
     if (!WindowLayerRunning()) return -1;
     PlatformBrush* white = GetStockBrush(kWhiteBrush);
     WindowClass classes[] = {
-        {0, StaticProc, kStaticClass, white},     {0, ButtonProc, kButtonClass, nullptr},
-        {0, ListBoxProc, kListBoxClass, white},   {0, EditProc, kEditClass, white},
+        {0, StaticProc, kStaticClass, white},         {0, ButtonProc, kButtonClass, nullptr},
+        {0, ListBoxProc, kListBoxClass, white},       {0, EditProc, kEditClass, white},
         {0, ScrollBarProc, kScrollBarClass, nullptr},
     };
     for (const WindowClass& wc : classes) RegisterClass(wc);
@@ -364,7 +385,8 @@ intptr_t StaticProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intpt
             return 1;
         case STM_SETIMAGE: {
             intptr_t old = s ? intptr_t(s->image) : 0;
-            if (s && wParam == IMAGE_BITMAP) SetOwnedImage(w, s, reinterpret_cast<PlatformBitmap*>(lParam), 0);
+            if (s && wParam == IMAGE_BITMAP)
+                SetOwnedImage(w, s, reinterpret_cast<PlatformBitmap*>(lParam), 0);
             return old;
         }
         case STM_GETIMAGE:
@@ -475,7 +497,9 @@ intptr_t ScrollBarProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, in
             return 0;
         }
         case SBM_SETSCROLLINFO:
-            return lParam ? SetScrollInfo(w, kBarControl, reinterpret_cast<const ScrollInfo*>(lParam), int(wParam)) : 0;
+            return lParam ? SetScrollInfo(w, kBarControl, reinterpret_cast<const ScrollInfo*>(lParam),
+                                          int(wParam))
+                          : 0;
         case SBM_GETSCROLLINFO:
             return lParam ? GetScrollInfo(w, kBarControl, reinterpret_cast<ScrollInfo*>(lParam)) : 0;
         default:

@@ -70,11 +70,11 @@ constexpr uint32_t ODS_FOCUS = 0x10;
 // WM_DRAWITEM's lParam. The device context draws on the control, origin at its top-left corner,
 // clipped to it, with the control's font selected; it is valid only during the message.
 struct DrawItemStruct {
-    uint32_t ctlType;     // ODT_BUTTON
+    uint32_t ctlType;  // ODT_BUTTON
     uint32_t ctlId;
     uint32_t itemId;
-    uint32_t itemAction;  // ODA_*
-    uint32_t itemState;   // ODS_*
+    uint32_t itemAction;   // ODA_*
+    uint32_t itemState;    // ODS_*
     PlatformWindow* item;  // the control
     DeviceContext* dc;
     Rect rcItem;  // the control's client rectangle
@@ -97,12 +97,12 @@ constexpr uint32_t LB_ADDSTRING = 0x180;     // returns the new index (sorted pl
 constexpr uint32_t LB_INSERTSTRING = 0x181;  // wParam index (-1: end); no sorting
 constexpr uint32_t LB_DELETESTRING = 0x182;  // returns the count left
 constexpr uint32_t LB_RESETCONTENT = 0x184;
-constexpr uint32_t LB_SETCURSEL = 0x186;      // wParam index (-1: none); LB_ERR for -1 or out of range
-constexpr uint32_t LB_GETCURSEL = 0x188;      // LB_ERR when none
-constexpr uint32_t LB_GETTEXT = 0x189;        // wParam index, lParam char16_t* (LB_GETTEXTLEN + 1)
+constexpr uint32_t LB_SETCURSEL = 0x186;  // wParam index (-1: none); LB_ERR for -1 or out of range
+constexpr uint32_t LB_GETCURSEL = 0x188;  // LB_ERR when none
+constexpr uint32_t LB_GETTEXT = 0x189;    // wParam index, lParam char16_t* (LB_GETTEXTLEN + 1)
 constexpr uint32_t LB_GETTEXTLEN = 0x18A;
 constexpr uint32_t LB_GETCOUNT = 0x18B;
-constexpr uint32_t LB_SELECTSTRING = 0x18C;   // returns the index selected, LB_ERR (selection kept)
+constexpr uint32_t LB_SELECTSTRING = 0x18C;  // returns the index selected, LB_ERR (selection kept)
 constexpr uint32_t LB_GETTOPINDEX = 0x18E;
 constexpr uint32_t LB_FINDSTRING = 0x18F;
 constexpr uint32_t LB_SETTOPINDEX = 0x197;
@@ -139,15 +139,16 @@ constexpr uint32_t EN_HSCROLL = 0x601;
 constexpr uint32_t EN_VSCROLL = 0x602;
 
 // Positions are UTF-16 unit indices into the text, in stored order.
-constexpr uint32_t EM_GETSEL = 0xB0;  // wParam, lParam: uint32_t* start, end (or 0); returns start | end << 16
+constexpr uint32_t EM_GETSEL =
+    0xB0;  // wParam, lParam: uint32_t* start, end (or 0); returns start | end << 16
 constexpr uint32_t EM_SETSEL = 0xB1;  // wParam start, lParam end; start -1 removes the selection,
                                       // end -1 means the end of the text; the caret goes to end
 constexpr uint32_t EM_SCROLLCARET = 0xB7;
 constexpr uint32_t EM_GETMODIFY = 0xB8;
 constexpr uint32_t EM_SETMODIFY = 0xB9;
 constexpr uint32_t EM_GETLINECOUNT = 0xBA;
-constexpr uint32_t EM_REPLACESEL = 0xC2;   // wParam 1: can be undone, lParam const char16_t*
-constexpr uint32_t EM_LIMITTEXT = 0xC5;    // wParam the most units the user may enter (0: 0x7FFFFFFE)
+constexpr uint32_t EM_REPLACESEL = 0xC2;  // wParam 1: can be undone, lParam const char16_t*
+constexpr uint32_t EM_LIMITTEXT = 0xC5;   // wParam the most units the user may enter (0: 0x7FFFFFFE)
 constexpr uint32_t EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr uint32_t EM_CANUNDO = 0xC6;
 constexpr uint32_t EM_UNDO = 0xC7;  // swaps the text with the one before the last change (redo)
@@ -164,10 +165,10 @@ constexpr uint32_t WM_UNDO = 0x304;
 // ---- Scroll bar --------------------------------------------------------------------------------
 constexpr uint32_t SBS_HORZ = 0x0;  // not supported: drawn as a vertical bar
 constexpr uint32_t SBS_VERT = 0x1;
-constexpr int SB_CTL = 2;  // SetScrollInfo/GetScrollInfo on a scroll-bar control
-constexpr uint32_t SBM_SETPOS = 0xE0;    // wParam position, lParam redraw; returns the old position
+constexpr int SB_CTL = 2;              // SetScrollInfo/GetScrollInfo on a scroll-bar control
+constexpr uint32_t SBM_SETPOS = 0xE0;  // wParam position, lParam redraw; returns the old position
 constexpr uint32_t SBM_GETPOS = 0xE1;
-constexpr uint32_t SBM_SETRANGE = 0xE2;  // wParam min, lParam max
-constexpr uint32_t SBM_GETRANGE = 0xE3;  // wParam, lParam: int32_t* min, max
+constexpr uint32_t SBM_SETRANGE = 0xE2;       // wParam min, lParam max
+constexpr uint32_t SBM_GETRANGE = 0xE3;       // wParam, lParam: int32_t* min, max
 constexpr uint32_t SBM_SETSCROLLINFO = 0xE9;  // wParam redraw, lParam const ScrollInfo*
 constexpr uint32_t SBM_GETSCROLLINFO = 0xEA;  // lParam ScrollInfo*

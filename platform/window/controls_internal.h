@@ -23,6 +23,7 @@ PlatformFont* ControlFont(const PlatformWindow* w);
 // nowhere useful). Release with DestroyDeviceContext.
 DeviceContext* MeasuringDc(const PlatformWindow* w);
 // The common handling of WM_SETFONT and WM_GETFONT; returns 1 when the message was one of them.
-int HandleFontMessage(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam, intptr_t* result);
+int HandleFontMessage(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                      intptr_t* result);
 // Lower-cases a UTF-16 unit for comparisons that ignore case (ASCII and Latin-1 letters).
 char16_t FoldCase(char16_t c);

@@ -36,18 +36,14 @@ DialogState* StateOf(const PlatformWindow* w) {
     return Live(w) ? w->dialog : nullptr;
 }
 
-PlatformFont* CreateDialogFont(const DialogTemplate* tpl) {
-    FontSpec spec = {};
-    int32_t points = (tpl->style & DS_SETFONT) && tpl->pointSize ? tpl->pointSize : kDefaultPointSize;
-    // Points to pixels at 96 pixels per inch; a negative height asks for the em size.
-    spec.height = -(points * 96 + 36) / 72;
-    spec.weight = 400;
-    const char16_t* face = (tpl->style & DS_SETFONT) && tpl->fontFace ? tpl->fontFace : u"";
-    // "System" is the layer's own face: the best installed Hebrew face.
-    if (std::u16string(face) == u"System") face = u"";
-    for (int i = 0; i < 31 && face[i]; i++) spec.faceName[i] = face[i];
-    return CreatePlatformFont(spec);
-}
+// Dialog fonts live as long as the layer, one per face and size, with their base units: opening a
+// dialog again finds its glyphs already made.
+struct DialogFontRec {
+    FontSpec spec;
+    PlatformFont* font;
+    int32_t baseX, baseY;
+};
+std::vector<DialogFontRec> dialogFonts;
 
 void MeasureBaseUnits(PlatformFont* font, int32_t* cx, int32_t* cy) {
     static const char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -63,6 +59,28 @@ void MeasureBaseUnits(PlatformFont* font, int32_t* cx, int32_t* cy) {
     DestroyDeviceContext(dc);
     *cx = std::max<int32_t>(1, (width / 26 + 1) / 2);
     *cy = std::max<int32_t>(1, tm.height);
+}
+
+const DialogFontRec* DialogFontFor(const DialogTemplate* tpl) {
+    FontSpec spec = {};
+    int32_t points = (tpl->style & DS_SETFONT) && tpl->pointSize ? tpl->pointSize : kDefaultPointSize;
+    // Points to pixels at 96 pixels per inch; a negative height asks for the em size.
+    spec.height = -(points * 96 + 36) / 72;
+    spec.weight = 400;
+    const char16_t* face = (tpl->style & DS_SETFONT) && tpl->fontFace ? tpl->fontFace : u"";
+    // "System" is the layer's own face: the best installed Hebrew face.
+    if (std::u16string(face) == u"System") face = u"";
+    for (int i = 0; i < 31 && face[i]; i++) spec.faceName[i] = face[i];
+    for (const DialogFontRec& r : dialogFonts)
+        if (r.spec.height == spec.height &&
+            std::memcmp(r.spec.faceName, spec.faceName, sizeof spec.faceName) == 0)
+            return &r;
+    PlatformFont* font = CreatePlatformFont(spec);
+    if (!font) return nullptr;
+    DialogFontRec rec = {spec, font, 6, 13};
+    MeasureBaseUnits(font, &rec.baseX, &rec.baseY);
+    dialogFonts.push_back(rec);
+    return &dialogFonts.back();
 }
 
 Rect MapUnits(const DialogState* s, int32_t x, int32_t y, int32_t cx, int32_t cy) {
@@ -180,10 +198,6 @@ bool Eligible(const PlatformWindow* c) {
 void DestroyDialogState(PlatformWindow* w) {
     DialogState* s = w->dialog;
     if (!s) return;
-    // The controls still hold the font until they go, right after this; none paints meanwhile.
-    for (PlatformWindow* c : w->children)
-        if (c->font == s->font) c->font = nullptr;
-    DeleteFont(s->font);
     DeleteRecord(s);
     w->dialog = nullptr;
 }
@@ -220,8 +234,8 @@ bool CreateControls(PlatformWindow* dialog, const DialogTemplate* tpl, DialogSta
         const DialogItemTemplate& it = tpl->items[i];
         Rect r = MapUnits(s, it.x, it.y, it.cx, it.cy);
         PlatformWindow* c =
-            CreateWindow(it.exStyle, it.className, it.text ? it.text : u"", it.style | WS_CHILD, r.left, r.top,
-                         r.right - r.left, r.bottom - r.top, dialog, it.id, nullptr);
+            CreateWindow(it.exStyle, it.className, it.text ? it.text : u"", it.style | WS_CHILD, r.left,
+                         r.top, r.right - r.left, r.bottom - r.top, dialog, it.id, nullptr);
         if (!c) return false;
         SendMessage(c, WM_SETFONT, uintptr_t(s->font), 0);
         if (it.imageId && c->cls.name == kStaticClass) {
@@ -234,23 +248,31 @@ bool CreateControls(PlatformWindow* dialog, const DialogTemplate* tpl, DialogSta
 }
 
 // Steps 1-3 of making a dialog: the window at its mapped size, centred, then its controls.
-PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, DialogProc proc, intptr_t param) {
+PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, DialogProc proc,
+                            intptr_t param) {
     if (!tpl || !Layer.backend) return nullptr;
     RegisterDialogClass();
     DialogState* s = NewRecord<DialogState>();
     if (!s) return nullptr;
-    *s = {proc, param, 0, 0, CreateDialogFont(tpl), 6, 13, 0, (tpl->style & DS_CENTER) != 0};
-    MeasureBaseUnits(s->font, &s->baseX, &s->baseY);
+    const DialogFontRec* font = DialogFontFor(tpl);
+    *s = {proc,
+          param,
+          0,
+          0,
+          font ? font->font : nullptr,
+          font ? font->baseX : 6,
+          font ? font->baseY : 13,
+          0,
+          (tpl->style & DS_CENTER) != 0};
     Rect r = MapUnits(s, tpl->x, tpl->y, tpl->cx, tpl->cy);
     uint32_t style = (tpl->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
     int32_t width = r.right - r.left, height = r.bottom - r.top;
     FrameSize(style, &width, &height);
     int32_t x = r.left, y = r.top;
     if (Live(owner)) ClientToScreen(owner, &x, &y);
-    PlatformWindow* d = CreateWindow(tpl->exStyle, kDialogClass, tpl->caption ? tpl->caption : u"", style, x, y,
-                                     width, height, owner, 0, s);
+    PlatformWindow* d = CreateWindow(tpl->exStyle, kDialogClass, tpl->caption ? tpl->caption : u"", style, x,
+                                     y, width, height, owner, 0, s);
     if (!d) {
-        DeleteFont(s->font);
         DeleteRecord(s);
         return nullptr;
     }
@@ -271,7 +293,8 @@ void InitAndShow(PlatformWindow* d, bool show) {
     PlatformWindow* chosen = setFocus ? first : GetFocus();
     if (Live(chosen) && IsDescendant(chosen, d)) d->lastFocus = chosen;
     if (show && !d->dialog->ended) ShowWindow(d, SW_SHOW);
-    if (Live(d) && d->lastFocus && Layer.active == d) FocusControl(d, d->lastFocus, setFocus && chosen == first);
+    if (Live(d) && d->lastFocus && Layer.active == d)
+        FocusControl(d, d->lastFocus, setFocus && chosen == first);
 }
 
 int RunDialogLoop(PlatformWindow* d) {
@@ -365,7 +388,8 @@ intptr_t DefDlgProc(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, 
         case WM_COMMAND:
             // A dialog whose procedure leaves OK or Cancel alone still closes on them.
             if ((wParam & 0xFFFF) == uintptr_t(IDOK) || (wParam & 0xFFFF) == uintptr_t(IDCANCEL))
-                if (s && !s->ended && (wParam >> 16) == BN_CLICKED) EndDialog(dialog, intptr_t(wParam & 0xFFFF));
+                if (s && !s->ended && (wParam >> 16) == BN_CLICKED)
+                    EndDialog(dialog, intptr_t(wParam & 0xFFFF));
             return 0;
         case WM_NEXTDLGCTL: {
             PlatformWindow* next = GetNextDlgTabItem(dialog, GetFocus(), wParam ? 1 : 0);
@@ -475,15 +499,14 @@ PlatformWindow* GetNextDlgGroupItem(PlatformWindow* dialog, PlatformWindow* cont
 }
 
 int32_t GetDialogBaseUnits() {
-    static int32_t cached = 0;
-    if (cached || !Layer.canvas) return cached;
     DialogTemplate none = {};
-    PlatformFont* font = CreateDialogFont(&none);
-    int32_t cx, cy;
-    MeasureBaseUnits(font, &cx, &cy);
-    DeleteFont(font);
-    cached = int32_t(uint32_t(cx & 0xFFFF) | (uint32_t(cy & 0xFFFF) << 16));
-    return cached;
+    const DialogFontRec* r = Layer.canvas ? DialogFontFor(&none) : nullptr;
+    return r ? int32_t(uint32_t(r->baseX & 0xFFFF) | (uint32_t(r->baseY & 0xFFFF) << 16)) : 0;
+}
+
+void ReleaseDialogFonts() {
+    for (DialogFontRec& r : dialogFonts) DeleteFont(r.font);
+    dialogFonts.clear();
 }
 
 int MapDialogRect(const PlatformWindow* dialog, Rect* r) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/services/system.h"  // IDOK, IDCANCEL
 #include "platform/window/window.h"
 
 struct PlatformFont;
@@ -163,7 +164,8 @@ int32_t GetDialogBaseUnits();
 // Maps a rectangle from the dialog's units to pixels (with the dialog's own font). Returns 0, -1 when
 // the window is not a dialog.
 int MapDialogRect(const PlatformWindow* dialog, Rect* r);
-// The font the dialog's controls use (owned by the dialog, nullptr when it is not one).
+// The font the dialog's controls use (kept by the layer until it stops; nullptr when the window is
+// not a dialog).
 PlatformFont* GetDialogFont(const PlatformWindow* dialog);
 
 // ---- The shell's dialog set-up ---------------------------------------------------------------

@@ -105,6 +105,20 @@ void DropQueuedFor(PlatformWindow* w) {
                       Layer.queue.end());
 }
 
+// The display's title is the main window's: the first top-level window without an owner that can be
+// activated. Hidden helper windows (the single-instance listener, tooltips) leave it alone.
+void UpdateDisplayTitle() {
+    if (!Layer.backend) return;
+    for (PlatformWindow* t : Layer.topLevels) {
+        if (t->owner || t->destroying || (t->exStyle & WS_EX_NOACTIVATE)) continue;
+        if (Layer.titleSet && Layer.title == t->title) return;
+        Layer.title = t->title;
+        Layer.titleSet = 1;
+        Layer.backend->setTitle(Layer.title.c_str());
+        return;
+    }
+}
+
 void FreeWindowRecord(PlatformWindow* w) {
     RemoveFrom(&Layer.all, w);
     RemoveFrom(&Layer.topLevels, w);
@@ -121,7 +135,10 @@ void FreeWindowRecord(PlatformWindow* w) {
     DropQueuedFor(w);
     ForgetWindowInput(w);
     ForgetWindowPaint(w);
-    if (Layer.focus == w) Layer.focus = nullptr;
+    if (Layer.focus == w) {
+        Layer.focus = nullptr;
+        SyncTextInput();
+    }
     if (Layer.capture == w) Layer.capture = nullptr;
     for (PlatformWindow* t : Layer.topLevels)
         if (t->lastFocus == w) t->lastFocus = nullptr;
@@ -152,6 +169,7 @@ void DestroyTree(PlatformWindow* w) {
     for (PlatformWindow* c : kids)
         if (Alive(c)) DestroyTree(c);
     FreeWindowRecord(w);
+    UpdateDisplayTitle();
     if (wasVisible) InvalidateCanvasArea(area, nullptr);
 }
 
@@ -258,9 +276,11 @@ int StartWindowLayer(const Backend* backend) {
     Layer.pointer = PointerState{};
     Layer.fullScreen = 0;
     Layer.textInput = 0;
+    Layer.panelWanted = 0;
     Layer.lastTime = backend->nowMs();
     Layer.uiThread = std::this_thread::get_id();
     Layer.previousHandler = SetMessageBoxHandler(LayerMessageBox);
+    Layer.titleSet = 0;
     RegisterControlClasses();
     return 0;
 }
@@ -285,6 +305,7 @@ void StopWindowLayer() {
     SetMessageBoxHandler(Layer.previousHandler);
     Layer.previousHandler = nullptr;
     ReleaseUiFont();
+    ReleaseDialogFonts();
     DestroyCanvas(Layer.canvas);
     Layer.canvas = nullptr;
     Layer.shown.clear();
@@ -356,7 +377,7 @@ PlatformWindow* CreateWindow(uint32_t exStyle, const char16_t* className, const 
         w->rect.bottom = w->rect.top + h;
     }
 
-    if (!child && !w->owner) Layer.backend->setTitle(w->title.c_str());
+    if (!child) UpdateDisplayTitle();
     CreateParams cp = {
         param, parent,  w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
         style, exStyle, title,        className};
@@ -477,8 +498,10 @@ int ShowWindow(PlatformWindow* window, int command) {
             Layer.active = nullptr;
             if (PlatformWindow* next = SuccessorOf(window)) SetActive(next);
         }
-        if (Layer.focus && (Layer.focus == window || IsDescendant(Layer.focus, window)))
+        if (Layer.focus && (Layer.focus == window || IsDescendant(Layer.focus, window))) {
             Layer.focus = nullptr;
+            SyncTextInput();
+        }
     }
     return was;
 }
@@ -518,6 +541,25 @@ int MoveWindow(PlatformWindow* window, int32_t x, int32_t y, int32_t width, int3
     }
     if (sized) PlaceDockedChildren(window);
     SendSizeMessages(window, oldRect, oldClient);
+    return 0;
+}
+
+int SetWindowPos(PlatformWindow* window, PlatformWindow* insertAfter, int32_t x, int32_t y, int32_t width,
+                 int32_t height, uint32_t flags) {
+    (void)insertAfter;
+    if (!Alive(window)) return -1;
+    Rect r = window->rect;
+    if (flags & SWP_NOMOVE) {
+        x = r.left;
+        y = r.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+    }
+    MoveWindow(window, x, y, width, height, 1);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
     return 0;
 }
 
@@ -576,7 +618,7 @@ int GetWindowText(const PlatformWindow* window, char16_t* out, int cap) {
 int SetWindowText(PlatformWindow* window, const char16_t* text) {
     if (!Alive(window)) return -1;
     window->title = text ? text : u"";
-    if (!window->parent && !window->owner && Layer.backend) Layer.backend->setTitle(window->title.c_str());
+    if (!window->parent) UpdateDisplayTitle();
     SendMessage(window, WM_SETTEXT, 0, intptr_t(window->title.c_str()));
     return 0;
 }
@@ -643,6 +685,7 @@ PlatformWindow* SetFocus(PlatformWindow* window) {
         if (top == Layer.active) top->lastFocus = window;
         SendMessage(window, WM_SETFOCUS, uintptr_t(old), 0);
     }
+    SyncTextInput();
     return old;
 }
 

@@ -140,6 +140,7 @@ struct CreateParams {  // WM_CREATE's lParam
 
 constexpr uint32_t SWP_NOSIZE = 0x1;
 constexpr uint32_t SWP_NOMOVE = 0x2;
+constexpr uint32_t SWP_NOZORDER = 0x4;
 constexpr uint32_t SWP_NOACTIVATE = 0x10;
 constexpr uint32_t SWP_SHOWWINDOW = 0x40;
 constexpr uint32_t SWP_HIDEWINDOW = 0x80;
@@ -221,6 +222,11 @@ int ShowWindow(PlatformWindow* window, int command);
 // Moves and sizes the window (rectangle of the whole window, including its scroll bar). Sends
 // WM_WINDOWPOSCHANGED, WM_MOVE and WM_SIZE as they apply; repaint 1 invalidates what changed.
 int MoveWindow(PlatformWindow* window, int32_t x, int32_t y, int32_t width, int32_t height, int repaint);
+// Moves and/or sizes the window as MoveWindow (SWP_NOMOVE and SWP_NOSIZE keep those), then shows or
+// hides it with SWP_SHOWWINDOW or SWP_HIDEWINDOW; SWP_NOACTIVATE shows it without activating.
+// insertAfter is accepted and ignored (windows keep their order). Returns 0, -1 for no window.
+int SetWindowPos(PlatformWindow* window, PlatformWindow* insertAfter, int32_t x, int32_t y, int32_t width,
+                 int32_t height, uint32_t flags);
 int EnableWindow(PlatformWindow* window, int enable);       // returns 1 when it was disabled before
 void GetWindowRect(const PlatformWindow* window, Rect* r);  // canvas coordinates
 void GetClientRect(const PlatformWindow* window, Rect* r);  // (0, 0, width, height)
@@ -362,7 +368,9 @@ int IsFullScreen();
 // The shell's setting-change helper: nothing to do here. Returns 0.
 int SHHandleWMSettingChange(PlatformWindow* window, uintptr_t wParam, intptr_t lParam);
 // The input panel: SIPF_ON starts text input (the on-screen keyboard where there is one), SIPF_OFF
-// stops it. Returns 0.
+// stops it unless the focus is in a control that takes typed characters (an edit box), which keeps
+// text input on for as long as it has the focus. IsInputPanelOn says whether text input is on.
+// Returns 0.
 constexpr uint32_t SIPF_OFF = 0x0;
 constexpr uint32_t SIPF_ON = 0x1;
 int SipShowIM(uint32_t flags);

@@ -9,7 +9,8 @@ constexpr int32_t kOkWidth = 32;
 
 Rect FrameClip(const PlatformWindow* w) {
     Rect clip = WindowCanvasRect(w);
-    for (const PlatformWindow* p = w->parent; p; p = p->parent) clip = IntersectRects(clip, ClientCanvasRect(p));
+    for (const PlatformWindow* p = w->parent; p; p = p->parent)
+        clip = IntersectRects(clip, ClientCanvasRect(p));
     return IntersectRects(clip, {0, 0, Layer.canvas->width, Layer.canvas->height});
 }
 

@@ -120,10 +120,13 @@ struct LayerState {
     std::vector<KeptDc> dcs;
     PointerState pointer;
     int fullScreen;
-    int textInput;
+    int textInput;    // what the backend was last told
+    int panelWanted;  // the program asked for the input panel (SipShowIM)
     MessageBoxHandler previousHandler;
     uint32_t lastTime;
     std::thread::id uiThread;  // the thread that started the layer
+    std::u16string title;      // the display's title as last set
+    int titleSet;
 };
 
 extern LayerState Layer;
@@ -187,6 +190,8 @@ void ForgetWindowInput(PlatformWindow* w);
 
 // The queue (window.cpp).
 void SetActive(PlatformWindow* w);
+// Turns the backend's text input on or off after the focus or the input-panel request changed.
+void SyncTextInput();
 
 // The look of the layer's widgets (window_theme.cpp).
 constexpr Colour kFaceColour = Rgb(192, 192, 192);
@@ -209,3 +214,5 @@ int BarMenuButtonForLetter(const PlatformWindow* bar, char16_t letter);
 int32_t TextWidth(DeviceContext* dc, const char16_t* s, int32_t count);
 int32_t Utf16Length(const char16_t* s);
 void ReleaseUiFont();
+// The fonts dialogs were made with (dialog.cpp), kept for the layer's run.
+void ReleaseDialogFonts();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/window/dialog.h"
 #include "platform/window/window_internal.h"
 
 extern char** environ;
@@ -72,12 +73,22 @@ int SHHandleWMSettingChange(PlatformWindow* window, uintptr_t wParam, intptr_t l
     return 0;
 }
 
-int SipShowIM(uint32_t flags) {
-    int want = (flags & SIPF_ON) ? 1 : 0;
+// Text input is on while the program asks for the input panel, and while the focus is in a control
+// that takes typed characters (an edit box): where typing brings up an on-screen keyboard (a phone),
+// it comes up when there is somewhere to type and goes away with it, as the handheld's panel did.
+void SyncTextInput() {
+    PlatformWindow* f = Layer.focus;
+    int typing = f && IsWindow(f) && !f->destroying && (SendMessage(f, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS);
+    int want = Layer.panelWanted || typing ? 1 : 0;
     if (want != Layer.textInput && Layer.backend) {
         Layer.textInput = want;
         Layer.backend->setTextInput(want);
     }
+}
+
+int SipShowIM(uint32_t flags) {
+    Layer.panelWanted = (flags & SIPF_ON) ? 1 : 0;
+    SyncTextInput();
     return 0;
 }
 

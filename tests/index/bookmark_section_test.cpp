@@ -70,7 +70,8 @@ TEST_F(BookmarkSectionTest, BuildsTheHeadingAndOneEntryPerLessonFoundInTheIndex)
         std::free(built.bytes);
     }
     Bookmarks({3});
-    EXPECT_EQ(Bytes(BuildBookmarkSection(IndexList{})), Join({kHeading, kEnd})) << "no index: the heading alone";
+    EXPECT_EQ(Bytes(BuildBookmarkSection(IndexList{})), Join({kHeading, kEnd}))
+        << "no index: the heading alone";
 }
 
 TEST_F(BookmarkSectionTest, MergingPutsTheFirstListsRecordsBeforeTheSeconds) {

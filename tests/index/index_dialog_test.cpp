@@ -6,15 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "content/records.h"
-#include "platform/window/dialog.h"
 #include "index/index_sections.h"
-#include "index/navigation.h"
 #include "index/index_view.h"
+#include "index/navigation.h"
+#include "platform/window/dialog.h"
 #include "tests/shell/program_fixture.h"
 
 namespace {
@@ -177,7 +178,8 @@ std::string TapInOpenedSection(const IndexDialogState* state, uint16_t lesson, i
         bool shown = (line.style & kIndexStyleVisible) || ((line.id & 0x4000) && n >= 40 && n <= 53);
         if (!shown) continue;
         if (line.id == (0x4000 | lesson)) {
-            int32_t x = dx ? line.x + line.extent + 8 + dx : line.x + line.extent / 2, ty = y + line.height / 2;
+            int32_t x = dx ? line.x + line.extent + 8 + dx : line.x + line.extent / 2,
+                    ty = y + line.height / 2;
             ClientToScreen(state->dialog, &x, &ty);
             return "tap " + std::to_string(x) + " " + std::to_string(ty) + "\n";
         }
@@ -257,13 +259,16 @@ TEST_F(IndexDialogTest, KeysAndTheWheelScrollTheList) {
     StartReader();
     if (IsSkipped()) return;
     GoToLesson(App.MainWindow, 20, 0, 0);
-    next = [](const IndexDialogState* s) { return "key Down\nkey Down\nkey PageDown\nkey Up\n" + TapOnRow(s, 0); };
+    next = [](const IndexDialogState* s) {
+        return "key Down\nkey Down\nkey PageDown\nkey Up\n" + TapOnRow(s, 0);
+    };
     Feed("key ctrl+D\n");
     EXPECT_EQ(App.Lesson, 3);
     next = [](const IndexDialogState* s) {
         Rect r;
         GetWindowRect(s->dialog, &r);
-        std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+        std::string at =
+            std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
         return "wheel " + at + " -2\nkey PageUp\n" + TapOnRow(s, 0);
     };
     Feed("key ctrl+D\n");
@@ -284,6 +289,37 @@ TEST_F(IndexDialogTest, TheBarsButtonOpensIt) {
     Feed(Tap(x, y).c_str());
     EXPECT_EQ(opened.count, 1);
     EXPECT_EQ(App.Lesson, 9);
+}
+
+// The scroll bar's codes: a line, a page (the lines the last draw showed, within the limit), the
+// thumb, the top, and SB_BOTTOM, which moves one line down, not to the end.
+TEST_F(IndexDialogTest, TheScrollBarsCodesMoveTheList) {
+    StartReader();
+    if (IsSkipped()) return;
+    GoToLesson(App.MainWindow, 20, 0, 0);
+    struct Case {
+        std::vector<uintptr_t> codes;  // wParam of each WM_VSCROLL
+        bool page;                     // expect a page down rather than `lesson`
+        uint16_t lesson;
+    } cases[] = {
+        {{SB_LINEDOWN}, false, 2},
+        {{SB_PAGEDOWN}, true, 0},
+        {{SB_THUMBTRACK | (5u << 16)}, false, 6},
+        {{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_TOP}, false, 1},
+        {{SB_LINEDOWN, SB_LINEDOWN, SB_PAGEUP}, false, 1},
+        {{SB_BOTTOM}, false, 2},
+    };
+    for (const Case& c : cases) {
+        uint16_t expected = c.lesson;
+        next = [&c, &expected](const IndexDialogState* s) {
+            if (c.page) expected = uint16_t(std::min<int32_t>(s->list->linesDrawn, s->list->scrollLimit) + 1);
+            for (uintptr_t code : c.codes) PostMessage(s->dialog, WM_VSCROLL, code, 0);
+            return TapOnRow(s, 0);
+        };
+        Feed("key ctrl+D\n");
+        EXPECT_EQ(App.Lesson, expected) << "case " << &c - cases;
+        GoToLesson(App.MainWindow, 20, 0, 0);
+    }
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ protected:
         return *surface;
     }
     // The stored index, with the Bookmarks section for `bookmarks` in front.
-    IndexSurface& StoredIndex(std::vector<uint16_t> bookmarks = {}, int32_t width = 460, int32_t height = 600) {
+    IndexSurface& StoredIndex(std::vector<uint16_t> bookmarks = {}, int32_t width = 460,
+                              int32_t height = 600) {
         IndexSurface& s = MakeView(width, height);
         bookmarks.push_back(0);
         App.BookmarkList = bookmarks.size() > 1 ? bookmarks.data() : nullptr;
@@ -186,7 +187,8 @@ TEST_F(IndexSectionsTest, TapsOnTextAndBoxOpenLessonsAndToggleHeadings) {
     int32_t hy = MiddleOf(heading);
     EXPECT_EQ(HitTestIndex(s.view, h.x - 1, hy), 0) << "left of the heading's text";
     EXPECT_EQ(s.view->visibleCount, 40);
-    EXPECT_EQ(HitTestIndex(s.view, s.view->left + s.view->width, hy), -int32_t(kSection)) << "right of its box";
+    EXPECT_EQ(HitTestIndex(s.view, s.view->left + s.view->width, hy), -int32_t(kSection))
+        << "right of its box";
     EXPECT_EQ(s.view->visibleCount, 54);
     EXPECT_EQ(HitTestIndex(s.view, h.x + 1, hy), -int32_t(kSection)) << "its text";
     EXPECT_EQ(s.view->visibleCount, 40);
@@ -227,7 +229,7 @@ TEST_F(IndexSectionsTest, ClosingNearTheEndWhileScrolledShrinksTheScrollLimit) {
 TEST_F(IndexSectionsTest, TheOpenStateSurvivesALayoutAtAnotherWidth) {
     IndexSurface& s = StoredIndex({3, 12});
     OpenSectionOfLesson(s.view, 47);
-    ToggleSection(s.view, LineOf(0x8877));  // close Bookmarks
+    ToggleSection(s.view, LineOf(0x8877));      // close Bookmarks
     ToggleSection(s.view, LineOf(kSectionId));  // open the section
     std::vector<uint16_t> before = s.VisibleIds();
     ASSERT_EQ(before.size(), 1 + 39 + 1 + 14);

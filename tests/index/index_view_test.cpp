@@ -32,14 +32,14 @@ protected:
 TEST_F(IndexViewTest, TitlesBreakAtTheLastSpaceThatFitsFromTheEndOfTheStoredText) {
     struct Case {
         const char* stored;
-        int32_t chars;  // characters the level-1 column holds
+        int32_t chars;                                     // characters the level-1 column holds
         std::vector<std::pair<uint32_t, uint16_t>> lines;  // (offset in the title, count), in order
     } cases[] = {
-        {"aaa bbb ccc", 8, {{4, 7}, {0, 3}}},             // two lines: "ccc bbb" then "aaa"
-        {"aaa bbb ccc", 4, {{8, 3}, {4, 3}, {0, 3}}},     // three lines
-        {"abcdefghij", 4, {{6, 4}, {2, 4}, {0, 2}}},      // one word too long: cut where it stops fitting
-        {"aa   bb", 2, {{5, 2}, {0, 2}}},                 // the spaces at the break are skipped
-        {"aa  bb", 20, {{0, 6}}},                         // spaces inside a line stay
+        {"aaa bbb ccc", 8, {{4, 7}, {0, 3}}},          // two lines: "ccc bbb" then "aaa"
+        {"aaa bbb ccc", 4, {{8, 3}, {4, 3}, {0, 3}}},  // three lines
+        {"abcdefghij", 4, {{6, 4}, {2, 4}, {0, 2}}},   // one word too long: cut where it stops fitting
+        {"aa   bb", 2, {{5, 2}, {0, 2}}},              // the spaces at the break are skipped
+        {"aa  bb", 20, {{0, 6}}},                      // spaces inside a line stay
     };
     for (const Case& c : cases) {
         IndexSurface& s = MakeView(c.chars);
@@ -203,9 +203,9 @@ TEST_F(IndexScrollTest, ADrawPutsAFirstLinePastTheVisibleCountBackOnTheLimit) {
 TEST_F(IndexViewTest, EachEntryShowsItsBoxBesideItsFirstLineOnTheScreen) {
     IndexSurface& s = MakeView(4, 300, 10, 20);
     IndexBuilder b;
-    b.Heading(7, 0x81, 1, "ab");          // closed section
-    b.Heading(8, 0xC1, 1, "ab");          // open section
-    b.Leaf(1, kPlainVisible, 1, "ab");    // lesson
+    b.Heading(7, 0x81, 1, "ab");             // closed section
+    b.Heading(8, 0xC1, 1, "ab");             // open section
+    b.Leaf(1, kPlainVisible, 1, "ab");       // lesson
     b.Leaf(2, kPlainVisible, 1, "aaa bbb");  // two lines
     ASSERT_EQ(s.Layout(b), 0);
     ASSERT_EQ(s.view->lineCount, 5);
@@ -213,7 +213,8 @@ TEST_F(IndexViewTest, EachEntryShowsItsBoxBesideItsFirstLineOnTheScreen) {
     int32_t h = s.Height();
     auto boxAt = [&](uint32_t i) {
         const IndexLine& line = s.Line(i);
-        return std::make_pair(line.x + line.extent + kIndexBoxGap, s.view->top + int32_t(i) * h + (h - 9) / 2);
+        return std::make_pair(line.x + line.extent + kIndexBoxGap,
+                              s.view->top + int32_t(i) * h + (h - 9) / 2);
     };
     auto ink = [&](std::pair<int32_t, int32_t> at, int dx, int dy) {
         return IsInk(CanvasPixel(s.canvas, at.first + dx, at.second + dy));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/window/dialog.h"
 #include "tests/shell/program_fixture.h"
 
 namespace {
@@ -36,6 +37,7 @@ protected:
     void StartOn(const Screen& s) {
         ResetHeadless(s.width, s.height);
         Preset({{u"Flags", kDefaultFlags}, {u"LastPosition", 0}});  // This Week at the top
+        PresetFont();
         Start();
         screen = {0, 0, s.width, s.height};
         WindowClass wc = {0, ProbeProc, kProbeClass, nullptr};
@@ -116,6 +118,15 @@ TEST_F(SmallScreenTest, TheBarAndTheLessonFitAndAnswerTaps) {
         Feed(("touch " + std::to_string(v->x + v->width / 2) + " " + std::to_string(v->y + v->height * 3 / 4))
                  .c_str());
         EXPECT_GT(FirstLine(), before) << Name(s);
+        // A finger drawn up the text scrolls it on by lines, not by a page, and taps nothing.
+        before = FirstLine();
+        int32_t midX = v->x + v->width / 2, lowY = v->y + v->height - 20;
+        Feed(("drag " + std::to_string(midX) + " " + std::to_string(lowY) + " " + std::to_string(midX) + " " +
+              std::to_string(lowY - 100) + "\n")
+                 .c_str());
+        EXPECT_GT(FirstLine(), before) << Name(s);
+        EXPECT_LT(FirstLine(), before + v->pageLines / 2) << Name(s) << ": a drag is no page turn";
+        EXPECT_EQ(App.Lesson, kThisWeekLesson) << Name(s);
         Finish();
     }
 }
@@ -205,6 +216,106 @@ TEST_F(SmallScreenTest, AMessageBoxFitsAndAFingerAnswersIt) {
         EXPECT_FALSE(Marked(kCmdBookmark)) << Name(s) << ": Yes removed the bookmark";
         Finish();
         ClearMessageBoxRecords();
+    }
+}
+
+// One of the program's dialogs as it stands open: its rectangle and every visible control's.
+struct OpenDialog {
+    PlatformWindow* window = nullptr;
+    Rect rect = {0, 0, 0, 0};
+    std::vector<std::pair<std::string, Rect>> controls;  // class name and id, rectangle
+};
+
+OpenDialog LookAtActiveDialog() {
+    OpenDialog d;
+    d.window = GetActiveWindow();
+    if (!d.window || !IsDialog(d.window)) return d;
+    GetWindowRect(d.window, &d.rect);
+    for (PlatformWindow* c = GetWindow(d.window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        Rect r;
+        GetWindowRect(c, &r);
+        const char16_t* cls = GetClassName(c);
+        std::string name(cls, cls + std::char_traits<char16_t>::length(cls));
+        d.controls.push_back({name + " " + std::to_string(GetWindowId(c)), r});
+    }
+    return d;
+}
+
+struct DialogCase {
+    const char* name;
+    uint16_t command;
+};
+const DialogCase kDialogs[] = {
+    {"about", kCmdAbout}, {"font", kCmdFont}, {"search", kCmdSearch}, {"index", kCmdIndex}};
+
+// Every dialog of the program opens inside the screen with all its controls, and a finger's tap on
+// the OK button of its caption closes it.
+TEST_F(SmallScreenTest, EveryDialogFitsTheScreenAndAFingerClosesIt) {
+    for (const Screen& s : kScreens) {
+        StartOn(s);
+        for (const DialogCase& c : kDialogs) {
+            std::string what = Name(s) + " " + c.name;
+            OpenDialog d;
+            int openAfterTap = -1;
+            Inside([&] {
+                d = LookAtActiveDialog();
+                HeadlessSnapshot(("small_screen_" + std::string(c.name) + "_" + Name(s) + ".png").c_str());
+                // The caption's OK button sits at the caption's right end. Whether the dialog is still
+                // there is looked at while the script still waits: running out of input would end it too.
+                ASSERT_EQ(HeadlessLoadScript(("touch " + std::to_string(d.rect.right - 15) + " " +
+                                              std::to_string(d.rect.top + 10) + "\nwait 100\n")
+                                                 .c_str()),
+                          0);
+                Inside([&] { openAfterTap = IsWindow(d.window) && IsWindowVisible(d.window); });
+            });
+            Feed(("command " + std::to_string(c.command) + "\nwait 20\n").c_str());
+            EXPECT_EQ(openAfterTap, 0) << what << ": the finger on OK closed it";
+            ASSERT_NE(d.window, nullptr) << what << ": no dialog opened";
+            EXPECT_NE(d.window, App.MainWindow) << what;
+            EXPECT_TRUE(OnScreen(d.rect)) << what << " " << Describe(d.rect);
+            EXPECT_FALSE(d.controls.empty() && c.command != kCmdIndex) << what;
+            for (const auto& [control, r] : d.controls) {
+                EXPECT_TRUE(OnScreen(r)) << what << " " << control << " " << Describe(r);
+                EXPECT_TRUE(r.left >= d.rect.left && r.top >= d.rect.top && r.right <= d.rect.right &&
+                            r.bottom <= d.rect.bottom)
+                    << what << " " << control << " " << Describe(r) << " outside the dialog "
+                    << Describe(d.rect);
+            }
+            EXPECT_FALSE(IsWindow(d.window)) << what;
+            EXPECT_EQ(GetActiveWindow(), App.MainWindow) << what;
+        }
+        Finish();
+    }
+}
+
+// The search dialog's own Hebrew keyboard answers a finger: key 1, the rightmost of the top row,
+// types one letter into the edit box.
+TEST_F(SmallScreenTest, TheSearchKeyboardTypesUnderAFinger) {
+    constexpr int32_t kSearchEdit = 1013;
+    for (const Screen& s : kScreens) {
+        StartOn(s);
+        int typed = -1;
+        Rect keyboard = {0, 0, 0, 0};
+        Inside([&] {
+            PlatformWindow* d = GetActiveWindow();
+            ASSERT_TRUE(d && IsDialog(d)) << Name(s);
+            int32_t units = GetDialogBaseUnits(), cx = units & 0xFFFF, cy = (units >> 16) & 0xFFFF;
+            int32_t x = 0, y = 0;
+            ClientToScreen(d, &x, &y);
+            keyboard = {x + 7 * cx / 4, y + 71 * cy / 8, x + 7 * cx / 4 + 154, y + 71 * cy / 8 + 95};
+            Rect key1 = {keyboard.left + 8 * 17, keyboard.top, keyboard.left + 9 * 17, keyboard.top + 25};
+            ASSERT_EQ(HeadlessLoadScript((At("touch", key1) + "wait 50\nkey Escape\n").c_str()), 0);
+            Inside([&, d] {
+                char16_t text[40];
+                typed = GetDlgItemText(d, kSearchEdit, text, 40);
+            });
+        });
+        Feed("command 116\nwait 20\n");
+        EXPECT_TRUE(OnScreen(keyboard)) << Name(s) << " keyboard " << Describe(keyboard);
+        EXPECT_EQ(typed, 1) << Name(s);
+        EXPECT_EQ(App.SearchString[0], 0) << Name(s) << ": Escape kept the search string";
+        Finish();
     }
 }
 

@@ -51,7 +51,7 @@ xvfb_pid=$!
 wait_for "Xvfb to start" test -s "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-# A window size from an earlier run that was not full screen.
+# A reading font and a window size from an earlier run that was not full screen.
 cat >"$work/settings.reg" <<'REG'
 Orvendal Settings 1
 
@@ -59,6 +59,7 @@ Orvendal Settings 1
 "FullScreen"=dword:00000001
 
 [HKEY_CURRENT_USER\software\Kelvarin\Orvendal]
+"FontName"="DejaVu Sans"
 "WindowWidth"=dword:000000f0
 "WindowHeight"=dword:00000140
 REG

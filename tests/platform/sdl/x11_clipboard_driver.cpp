@@ -6,8 +6,14 @@
 //                                         --hand-over, then gives it to a clipboard manager
 //   get text|rtf OUT                      reads the clipboard into OUT (text as UTF-8) and prints
 //                                         the milliseconds it took; exit 3 when there was nothing
+//   get-both - OUT                        reads the rich text, then the text (as Append does); prints
+//                                         the milliseconds both took; exit 3 when neither was there
+//   has text|rtf -                        exit 0 when the clipboard offers the format, 1 when not
+// With ORVENDAL_SDL_TEXT_CLIPBOARD=1 the layer uses SDL's text clipboard (the backend for displays
+// without X) on SDL's own X11 driver instead.
 //   bench-get text|rtf N                  reads N times; prints "<bytes> <median ms> <min ms>" (bytes
 //                                         as the clipboard holds them: UTF-16 for text)
+#include <SDL.h>
 #include <poll.h>
 #include <time.h>
 
@@ -24,6 +30,8 @@
 #include "platform/services/clipboard_text.h"
 
 namespace {
+
+bool UsesSdl = false;
 
 double NowMs() {
     timespec ts;
@@ -49,13 +57,14 @@ int Put(uint32_t format, const char* path, double serveMs, bool handOver) {
                                       : SetClipboardData(format, bytes.data(), bytes.size());
     CloseClipboard();
     PumpX11Clipboard();
-    if (!ok || !X11ClipboardOwned()) return 1;
+    if (!ok || (!UsesSdl && !X11ClipboardOwned())) return 1;
     std::printf("ready\n");
     std::fflush(stdout);
     double end = NowMs() + serveMs;
-    while (X11ClipboardOwned() && NowMs() < end) {
+    while ((UsesSdl || X11ClipboardOwned()) && NowMs() < end) {
         pollfd fd = {X11ClipboardFd(), POLLIN, 0};
-        poll(&fd, 1, 50);
+        poll(&fd, UsesSdl ? 0 : 1, UsesSdl ? 10 : 50);
+        if (UsesSdl) SDL_PumpEvents();  // SDL answers other programs from its event pump
         PumpX11Clipboard();
     }
     StopX11Clipboard(handOver ? 1 : 0);
@@ -67,8 +76,10 @@ bool Get(uint32_t format, std::string* out) {
     if (!OpenClipboard(nullptr)) return false;
     size_t size = 0;
     const void* data = GetClipboardData(format, &size);
-    if (data && format == CF_UNICODETEXT) *out = Utf16BytesToUtf8(static_cast<const char16_t*>(data), size / 2);
-    else if (data) out->assign(static_cast<const char*>(data), size);
+    if (data && format == CF_UNICODETEXT)
+        *out = Utf16BytesToUtf8(static_cast<const char16_t*>(data), size / 2);
+    else if (data)
+        out->assign(static_cast<const char*>(data), size);
     CloseClipboard();
     return data != nullptr;
 }
@@ -84,6 +95,18 @@ int GetToFile(uint32_t format, const char* path) {
 }
 
 // Times the layer's read alone: the data stays as the clipboard holds it.
+int GetBoth(const char* path) {
+    std::string rich, text;
+    double start = NowMs();
+    bool got = Get(FormatOf("rtf"), &rich);
+    got = Get(CF_UNICODETEXT, &text) || got;
+    std::printf("%.1f\n", NowMs() - start);
+    if (!got) return 3;
+    std::ofstream(path, std::ios::binary)
+        .write((rich + text).data(), std::streamsize(rich.size() + text.size()));
+    return 0;
+}
+
 int Bench(uint32_t format, int n) {
     std::vector<double> ms;
     size_t size = 0;
@@ -103,9 +126,15 @@ int Bench(uint32_t format, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint32_t format = argc >= 4 ? FormatOf(argv[2]) : 0;
+    uint32_t format = argc >= 4 ? (!strcmp(argv[1], "get-both") ? CF_UNICODETEXT : FormatOf(argv[2])) : 0;
     if (!format) return 2;
-    StartX11Clipboard(nullptr, nullptr);
+    const char* sdl = getenv("ORVENDAL_SDL_TEXT_CLIPBOARD");
+    UsesSdl = sdl && !strcmp(sdl, "1");
+    if (UsesSdl && SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    if (UsesSdl)
+        UseSdlTextClipboard(1);
+    else
+        StartX11Clipboard(nullptr, nullptr);
     int rc = 2;
     if (!strcmp(argv[1], "put")) {
         double serveMs = argc >= 5 && argv[4][0] != '-' ? atof(argv[4]) : 20000;
@@ -113,9 +142,22 @@ int main(int argc, char** argv) {
         rc = Put(format, argv[3], serveMs, handOver);
     } else if (!strcmp(argv[1], "get")) {
         rc = GetToFile(format, argv[3]);
+    } else if (!strcmp(argv[1], "get-both")) {
+        rc = GetBoth(argv[3]);
+    } else if (!strcmp(argv[1], "has")) {
+        rc = IsClipboardFormatAvailable(format) ? 0 : 1;
     } else if (!strcmp(argv[1], "bench-get")) {
         rc = Bench(format, std::max(1, atoi(argv[3])));
     }
     StopX11Clipboard(0);
+    if (UsesSdl) {
+        UseSdlTextClipboard(0);
+        SDL_Quit();
+    }
+    // The clipboard's copies go before the process does, so that a leak check sees none.
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
     return rc;
 }

@@ -1,5 +1,7 @@
 /* Other X clients for the clipboard tests and benchmark, in plain Xlib:
  *   silent            takes CLIPBOARD and never answers a request (prints "ready")
+ *   stall             takes CLIPBOARD, offers UTF8_STRING, and answers it by starting an INCR transfer
+ *                     whose pieces never come (prints "ready")
  *   manager PREFIX    a clipboard manager: takes CLIPBOARD_MANAGER, and on SAVE_TARGETS reads the listed
  *                     targets from CLIPBOARD in one MULTIPLE request, writes each to PREFIX.<target>
  *                     (slashes as '_'), answers, and ends (prints "ready" once it waits)
@@ -131,13 +133,40 @@ static int Silent(void) {
     for (;;) pause(); /* the requests stay in the queue, unread and unanswered */
 }
 
+static int Stall(void) {
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    if (!Take(clipboard)) return 1;
+    printf("ready\n");
+    fflush(stdout);
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type != SelectionRequest) continue;
+        XSelectionRequestEvent r = ev.xselectionrequest;
+        if (r.target == targetsAtom) {
+            Atom list[] = {targetsAtom, utf8};
+            XChangeProperty(dpy, r.requestor, r.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)list,
+                            2);
+        } else {
+            long size = 1 << 20;
+            XChangeProperty(dpy, r.requestor, r.property, incr, 32, PropModeReplace, (unsigned char*)&size,
+                            1);
+        }
+        XSelectionEvent reply = {SelectionNotify, 0,        True,       dpy,   r.requestor,
+                                 r.selection,     r.target, r.property, r.time};
+        XSendEvent(dpy, r.requestor, False, NoEventMask, (XEvent*)&reply);
+        XFlush(dpy);
+    }
+}
+
 /* Saves every target of the SAVE_TARGETS request through one MULTIPLE conversion. */
 static int Save(const XSelectionRequestEvent* r, const char* prefix) {
     Atom type;
     int format;
     unsigned long n = 0, after;
     unsigned char* list = NULL;
-    XGetWindowProperty(dpy, r->requestor, r->property, 0, 4096, False, XA_ATOM, &type, &format, &n, &after, &list);
+    XGetWindowProperty(dpy, r->requestor, r->property, 0, 4096, False, XA_ATOM, &type, &format, &n, &after,
+                       &list);
     Atom* pairs = calloc(2 * n + 1, sizeof(Atom));
     for (unsigned long i = 0; i < n; i++) {
         char name[32];
@@ -146,7 +175,8 @@ static int Save(const XSelectionRequestEvent* r, const char* prefix) {
         pairs[2 * i + 1] = XInternAtom(dpy, name, False);
     }
     Atom pairsProperty = XInternAtom(dpy, "HELPER_PAIRS", False);
-    XChangeProperty(dpy, win, pairsProperty, atomPair, 32, PropModeReplace, (unsigned char*)pairs, (int)(2 * n));
+    XChangeProperty(dpy, win, pairsProperty, atomPair, 32, PropModeReplace, (unsigned char*)pairs,
+                    (int)(2 * n));
     XConvertSelection(dpy, clipboard, multiple, pairsProperty, win, CurrentTime);
     XEvent ev;
     if (!WaitEvent(SelectionNotify, None, &ev) || ev.xselection.property == None) return 1;
@@ -176,8 +206,9 @@ static int Manage(const char* prefix) {
         if (ev.type != SelectionRequest || ev.xselectionrequest.target != saveTargets) continue;
         XSelectionRequestEvent r = ev.xselectionrequest;
         int failed = Save(&r, prefix);
-        XSelectionEvent reply = {SelectionNotify, 0, True, dpy, r.requestor, r.selection, r.target,
-                                 failed ? None : r.property, r.time};
+        XSelectionEvent reply = {SelectionNotify, 0,           True,     dpy,
+                                 r.requestor,     r.selection, r.target, failed ? None : r.property,
+                                 r.time};
         XSendEvent(dpy, r.requestor, False, NoEventMask, (XEvent*)&reply);
         XSync(dpy, False);
         return failed;
@@ -198,6 +229,7 @@ int main(int argc, char** argv) {
     manager = XInternAtom(dpy, "CLIPBOARD_MANAGER", False);
     saveTargets = XInternAtom(dpy, "SAVE_TARGETS", False);
     if (!strcmp(argv[1], "silent")) return Silent();
+    if (!strcmp(argv[1], "stall")) return Stall();
     if (!strcmp(argv[1], "manager") && argc == 3) return Manage(argv[2]);
     if (!strcmp(argv[1], "read") && argc == 4 && atoi(argv[3]) > 0) return Read(argv[2], atoi(argv[3]));
     return 2;

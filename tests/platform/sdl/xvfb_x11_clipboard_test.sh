@@ -3,8 +3,10 @@
 # - text and rich text put there by the layer are read back by xclip under every target it offers
 #   (small, and 2 MB, which goes out in INCR pieces), and TARGETS and TIMESTAMP are answered;
 # - text and rich text put there by xclip are read by the layer (small, and 2 MB through INCR);
-# - an owner that never answers makes the layer's read fail within about a second, not hang;
-# - at the end the layer hands its data to a clipboard manager (SAVE_TARGETS, read through MULTIPLE).
+# - an owner that never answers, or stops in the middle of an INCR transfer, makes the layer's read
+#   fail within about a second, not hang;
+# - at the end the layer hands its data to a clipboard manager (SAVE_TARGETS, read through MULTIPLE);
+# - SDL's text clipboard, the backend without X, carries text out and in (on SDL's X11 driver here).
 # Usage: tests/platform/sdl/xvfb_x11_clipboard_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
@@ -12,6 +14,8 @@ DRIVER=$(realpath "$BUILD_DIR/tests/x11_clipboard_driver")
 HELPER=$(realpath "$BUILD_DIR/tests/x11_selection_helper")
 STEP_TIMEOUT=10
 SILENT_LIMIT_MS=1500
+# SDL's start leaves D-Bus's allocations behind, outside the program's reach.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(realpath "$(dirname "$0")/../../shell/lsan.supp"):print_suppressions=0}
 TEXT_TARGETS="UTF8_STRING text/plain;charset=utf-8"
 RTF_TARGETS="text/rtf application/rtf text/richtext"
 
@@ -94,19 +98,31 @@ for size in small big; do
         "$DRIVER" get "$kind" "$work/layer" >"$work/ms" || fail "the layer read no $size $kind"
         cmp -s "$work/layer" "$file" || fail "the layer read the $size $kind differently"
         echo "read $size $kind from xclip in $(cat "$work/ms") ms"
+        other=rtf
+        [ "$kind" = rtf ] && other=text
+        "$DRIVER" has "$kind" - || fail "the layer does not see the $kind that xclip offers"
+        if "$DRIVER" has "$other" -; then fail "the layer sees $other that xclip does not offer"; fi
         stop_all
     done
 done
 
-# 3. An owner that takes the clipboard and never answers.
-start_ready "$work/silent" "$HELPER" silent
-rc=0
-"$DRIVER" get text "$work/layer" >"$work/ms" || rc=$?
-[ "$rc" -eq 3 ] || fail "a read from a silent owner ended with $rc, not 3 (nothing)"
-ms=$(cut -d. -f1 "$work/ms")
-[ "$ms" -le "$SILENT_LIMIT_MS" ] || fail "a read from a silent owner took $ms ms"
-echo "gave up on a silent owner after $(cat "$work/ms") ms"
-stop_all
+# 3. An owner that never answers, and one that starts an INCR transfer and sends no piece.
+for mode in silent stall; do
+    start_ready "$work/$mode" "$HELPER" "$mode"
+    rc=0
+    "$DRIVER" get text "$work/layer" >"$work/ms" || rc=$?
+    [ "$rc" -eq 3 ] || fail "a read from a $mode owner ended with $rc, not 3 (nothing)"
+    ms=$(cut -d. -f1 "$work/ms")
+    [ "$ms" -le "$SILENT_LIMIT_MS" ] || fail "a read from a $mode owner took $ms ms"
+    echo "gave up on a $mode owner after $(cat "$work/ms") ms"
+    # Append reads two formats: the owner is waited for once.
+    rc=0
+    "$DRIVER" get-both - "$work/layer" >"$work/ms" || rc=$?
+    [ "$rc" -eq 3 ] || fail "two reads from a $mode owner ended with $rc, not 3 (nothing)"
+    ms=$(cut -d. -f1 "$work/ms")
+    [ "$ms" -le "$SILENT_LIMIT_MS" ] || fail "two reads from a $mode owner took $ms ms"
+    stop_all
+done
 
 # 4. A clipboard manager takes the data when the layer's program ends.
 for kind in text rtf; do
@@ -121,5 +137,23 @@ for kind in text rtf; do
     done
     stop_all
 done
+
+# 5. SDL's text clipboard (the layer's backend without X), here on SDL's X11 driver: text out and in.
+export ORVENDAL_SDL_TEXT_CLIPBOARD=1
+start_ready "$work/put" "$DRIVER" put text "$work/small.txt"
+wait_reads() {
+    local tries=$((STEP_TIMEOUT * 10))
+    until xclip_reads UTF8_STRING "$1"; do tries=$((tries - 1)); [ "$tries" -gt 0 ] || fail "$2"; sleep 0.1; done
+}
+wait_reads "$work/small.txt" "xclip did not read the text put through SDL"
+stop_all
+xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/small.txt" >/dev/null 2>&1 &
+pids+=($!)
+wait_reads "$work/small.txt" "xclip did not offer"
+"$DRIVER" get text "$work/layer" >/dev/null || fail "the layer read no text through SDL"
+cmp -s "$work/layer" "$work/small.txt" || fail "the layer read the text through SDL differently"
+"$DRIVER" has rtf - && fail "SDL's clipboard offers rich text"
+stop_all
+unset ORVENDAL_SDL_TEXT_CLIPBOARD
 
 echo "xvfb-x11-clipboard-test: ok"

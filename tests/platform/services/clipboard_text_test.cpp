@@ -37,7 +37,9 @@ TEST(ClipboardText, Utf16OutStopsAtTheZeroUnitAndReplacesLoneSurrogates) {
     const char16_t text[] = u"\u05E9 \U0001F600 end\0after";
     EXPECT_EQ(Utf16BytesToUtf8(text, sizeof text / 2), "\xD7\xA9 \xF0\x9F\x98\x80 end");
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00};
-    EXPECT_EQ(Utf16BytesToUtf8(lone, 4), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16BytesToUtf8(lone, 4),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     // A high surrogate as the last unit has no pair to take.
     const char16_t last[] = {u'x', 0xD83D};
     EXPECT_EQ(Utf16BytesToUtf8(last, 2), "x\xEF\xBF\xBD");

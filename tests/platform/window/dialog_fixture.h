@@ -48,7 +48,8 @@ inline intptr_t StepDialogProc(PlatformWindow* d, uint32_t message, uintptr_t wP
             return 1;
         }
         case WM_COMMAND:
-            if ((wParam & 0xFFFF) == uintptr_t(IDOK) || (wParam & 0xFFFF) == uintptr_t(IDCANCEL)) {
+            if (((wParam & 0xFFFF) == uintptr_t(IDOK) || (wParam & 0xFFFF) == uintptr_t(IDCANCEL)) &&
+                (wParam >> 16) == BN_CLICKED) {
                 EndDialog(d, intptr_t(wParam & 0xFFFF));
                 return 1;
             }
@@ -84,10 +85,12 @@ struct TemplateBuilder {
 };
 
 // "tap X Y" at the centre of a control (or a point inside it, from its top-left corner).
-inline std::string TapOn(PlatformWindow* control, int32_t dx = -1, int32_t dy = -1, const char* verb = "tap") {
+inline std::string TapOn(PlatformWindow* control, int32_t dx = -1, int32_t dy = -1,
+                         const char* verb = "tap") {
     Rect r;
     GetWindowRect(control, &r);
-    int32_t x = dx < 0 ? (r.left + r.right) / 2 : r.left + dx, y = dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy;
+    int32_t x = dx < 0 ? (r.left + r.right) / 2 : r.left + dx,
+            y = dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy;
     return std::string(verb) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 

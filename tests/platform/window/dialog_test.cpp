@@ -23,7 +23,9 @@ protected:
         gRun = nullptr;
         LayerTest::TearDown();
     }
-    intptr_t Modal(const DialogTemplate* tpl) { return DialogBoxIndirectParam(tpl, main, StepDialogProc, 42); }
+    intptr_t Modal(const DialogTemplate* tpl) {
+        return DialogBoxIndirectParam(tpl, main, StepDialogProc, 42);
+    }
     // Queues script input for the step that follows.
     static void Script(const std::string& s) { HeadlessLoadScript((s + "\nwait 5").c_str()); }
 
@@ -68,7 +70,8 @@ TEST_F(DialogTest, TheProgramsTemplatesReadBack) {
 
 TEST_F(DialogTest, DamagedTemplateBytesAreRefusedWholeAndEncodingRoundTrips) {
     TemplateBuilder b;
-    b.Add(5, kEditClass, WS_TABSTOP, 1, 2, 30, 12, u"text").Add(6, kButtonClass, BS_PUSHBUTTON, 4, 5, 6, 7, u"Go");
+    b.Add(5, kEditClass, WS_TABSTOP, 1, 2, 30, 12, u"text")
+        .Add(6, kButtonClass, BS_PUSHBUTTON, 4, 5, 6, 7, u"Go");
     uint32_t size = EncodeDialogTemplate(b.Get(), nullptr, 0);
     ASSERT_GT(size, 24u);
     std::vector<uint8_t> bytes(size);
@@ -103,14 +106,23 @@ TEST_F(DialogTest, TheModalLoopReturnsEndDialogsValueWithTheOwnerDisabledMeanwhi
     TemplateBuilder b;
     b.Add(IDOK, kButtonClass, BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 10, 40, 14, u"OK");
     PlatformWindow* seen = nullptr;
-    run.steps = {[&](PlatformWindow* d) {
-        seen = d;
-        EXPECT_EQ(GetActiveWindow(), d);
-        EXPECT_EQ(GetOwner(d), main);
-        EXPECT_FALSE(IsWindowEnabled(main));
-        EXPECT_TRUE(IsWindowVisible(d));
-        EndDialog(d, 1234);
-    }};
+    SetTimer(main, 5, 10);  // the owner's timer keeps running under the dialog, and its repaints too
+    run.steps = {[&](PlatformWindow*) {
+                     EXPECT_FALSE(Messages(WM_TIMER, main).empty());
+                     gLog.clear();
+                     InvalidateRect(main, nullptr, 1);
+                     Script("wait 30");
+                 },
+                 [&](PlatformWindow* d) {
+                     EXPECT_FALSE(Messages(WM_PAINT, main).empty());
+                     seen = d;
+                     EXPECT_EQ(GetActiveWindow(), d);
+                     EXPECT_EQ(GetOwner(d), main);
+                     EXPECT_FALSE(IsWindowEnabled(main));
+                     EXPECT_TRUE(IsWindowVisible(d));
+                     EndDialog(d, 1234);
+                 }};
+    Script("wait 30");
     Script("");
     EXPECT_EQ(Modal(b.Get()), 1234);
     EXPECT_EQ(run.ownerEnabledInside, 0);
@@ -122,7 +134,8 @@ TEST_F(DialogTest, TheModalLoopReturnsEndDialogsValueWithTheOwnerDisabledMeanwhi
     EXPECT_EQ(run.heard[0].lParam, 42);
     // The dialog heard it became active; the owner heard it went inactive and came back.
     bool activated = false;
-    for (const LoggedMessage& m : run.heard) activated |= m.message == WM_ACTIVATE && LowWord(m.wParam) == WA_ACTIVE;
+    for (const LoggedMessage& m : run.heard)
+        activated |= m.message == WM_ACTIVATE && LowWord(m.wParam) == WA_ACTIVE;
     EXPECT_TRUE(activated);
     EXPECT_FALSE(Messages(WM_ACTIVATE, main).empty());
 }
@@ -197,7 +210,8 @@ TEST_F(DialogTest, EnterClicksTheFocusedPushButtonElseTheDefaultOne) {
                  [&](PlatformWindow* d) {
                      bool clicked = false;
                      for (const LoggedMessage& m : run.heard)
-                         clicked |= m.message == WM_COMMAND && m.wParam == ((uintptr_t(BN_CLICKED) << 16) | 21u);
+                         clicked |=
+                             m.message == WM_COMMAND && m.wParam == ((uintptr_t(BN_CLICKED) << 16) | 21u);
                      EXPECT_TRUE(clicked);
                      EXPECT_TRUE(IsWindow(d));  // the other button's click does not end it
                      Script("key shift+Tab\nkey Enter");
@@ -217,40 +231,40 @@ TEST_F(DialogTest, ArrowsMoveThroughARadioGroupCheckingAsTheyGoAndTapsCheckToo) 
         for (int32_t id : {30, 31, 32, 40}) s += IsDlgButtonChecked(d, id) == BST_CHECKED ? '1' : '0';
         return s;
     };
-    run.steps = {
-        [&](PlatformWindow* d) {
-            EXPECT_EQ(CheckRadioButton(d, 30, 32, 30), 0);
-            CheckDlgButton(d, 40, BST_CHECKED);
-            EXPECT_EQ(checked(d), "1001");
-            Script("key Down\nkey Down");
-        },
-        [&](PlatformWindow* d) {
-            EXPECT_EQ(checked(d), "0011");
-            EXPECT_EQ(GetWindowId(GetFocus()), 32);
-            Script("key Down");  // wraps within the group, not into the next one
-        },
-        [&](PlatformWindow* d) {
-            EXPECT_EQ(checked(d), "1001");
-            Script(TapOn(GetDlgItem(d, 31)));
-        },
-        [&](PlatformWindow* d) {
-            EXPECT_EQ(checked(d), "0101");
-            // Tab from the group goes to the next group's tab stop, and back to the checked one.
-            Script("key Tab");
-        },
-        [&](PlatformWindow*) {
-            EXPECT_EQ(GetWindowId(GetFocus()), 40);
-            Script("key Tab");
-        },
-        [&](PlatformWindow* d) {
-            EXPECT_EQ(GetWindowId(GetFocus()), 31);
-            EXPECT_EQ(CheckRadioButton(d, 500, 600, 500), -1);
-            EndDialog(d, 5);
-        }};
+    run.steps = {[&](PlatformWindow* d) {
+                     EXPECT_EQ(CheckRadioButton(d, 30, 32, 30), 0);
+                     CheckDlgButton(d, 40, BST_CHECKED);
+                     EXPECT_EQ(checked(d), "1001");
+                     Script("key Down\nkey Down");
+                 },
+                 [&](PlatformWindow* d) {
+                     EXPECT_EQ(checked(d), "0011");
+                     EXPECT_EQ(GetWindowId(GetFocus()), 32);
+                     Script("key Down");  // wraps within the group, not into the next one
+                 },
+                 [&](PlatformWindow* d) {
+                     EXPECT_EQ(checked(d), "1001");
+                     Script(TapOn(GetDlgItem(d, 31)));
+                 },
+                 [&](PlatformWindow* d) {
+                     EXPECT_EQ(checked(d), "0101");
+                     // Tab from the group goes to the next group's tab stop, and back to the checked one.
+                     Script("key Tab");
+                 },
+                 [&](PlatformWindow*) {
+                     EXPECT_EQ(GetWindowId(GetFocus()), 40);
+                     Script("key Tab");
+                 },
+                 [&](PlatformWindow* d) {
+                     EXPECT_EQ(GetWindowId(GetFocus()), 31);
+                     EXPECT_EQ(CheckRadioButton(d, 500, 600, 500), -1);
+                     EndDialog(d, 5);
+                 }};
     Script("");
     EXPECT_EQ(Modal(b.Get()), 5);
     int clicks = 0;
-    for (const LoggedMessage& m : run.heard) clicks += m.message == WM_COMMAND && HighWord(m.wParam) == int(BN_CLICKED);
+    for (const LoggedMessage& m : run.heard)
+        clicks += m.message == WM_COMMAND && HighWord(m.wParam) == int(BN_CLICKED);
     EXPECT_EQ(clicks, 4);  // three arrows and one tap, never CheckRadioButton
 }
 

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
+#include "platform/window/controls.h"
 #include "tests/platform/window/window_fixture.h"
 
 namespace {
@@ -464,6 +466,44 @@ TEST_F(ShellStandInTest, VersionFullScreenInputPanelAndMetrics) {
     EXPECT_EQ(FindWindow(u"HHTaskBar", u""), nullptr);
 }
 
+// Text input (the on-screen keyboard where there is one) is on while the focus is in an edit box or
+// the program asks for the input panel, and off again once neither holds.
+TEST_F(ShellStandInTest, TextInputFollowsTheFocusIntoAnEditBoxAndThePanelRequest) {
+    PlatformWindow* w = MainWindow();
+    PlatformWindow* edit =
+        CreateWindow(0, kEditClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, w, 1, nullptr);
+    PlatformWindow* button =
+        CreateWindow(0, kButtonClass, u"OK", WS_CHILD | WS_VISIBLE, 0, 30, 80, 20, w, 2, nullptr);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(HeadlessState().textInput, 0);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int textInput;
+    };
+    const Step steps[] = {
+        {"focus in the edit box", [&] { SetFocus(edit); }, 1},
+        {"focus on the button", [&] { SetFocus(button); }, 0},
+        {"the panel asked for", [&] { SipShowIM(SIPF_ON); }, 1},
+        {"the edit box again", [&] { SetFocus(edit); }, 1},
+        {"the panel let go while typing", [&] { SipShowIM(SIPF_OFF); }, 1},
+        {"the edit box hidden", [&] { ShowWindow(edit, SW_HIDE); }, 0},
+        {"a tap into the edit box",
+         [&] {
+             ShowWindow(edit, SW_SHOW);
+             Run("touch 40 10\n");
+         },
+         1},
+        {"the edit box destroyed", [&] { DestroyWindow(edit); }, 0},
+    };
+    for (const Step& st : steps) {
+        st.act();
+        EXPECT_EQ(HeadlessState().textInput, st.textInput) << st.what;
+        EXPECT_EQ(IsInputPanelOn(), st.textInput) << st.what;
+    }
+}
+
 TEST(OpenWebAddressTest, TheAddressReachesTheOpenerAsOneArgumentWithoutAShell) {
     std::string dir = TestOutputDir();
     // `touch` stands in for the browser opener: it creates a file named exactly by its argument, so
@@ -487,6 +527,27 @@ TEST(OpenWebAddressTest, TheAddressReachesTheOpenerAsOneArgumentWithoutAShell) {
     EXPECT_EQ(OpenWebAddress(u"https://example.org/"), -1);
     SetWebOpener(nullptr);
     std::remove(target.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The display's title is the main window's, whatever hidden helper windows and popups come after it.
+TEST_F(LayerTest, TheDisplayTitleIsTheMainWindowsWhateverHelperWindowsFollow) {
+    PlatformWindow* main = MainWindow();
+    EXPECT_STREQ(HeadlessState().title, "Main");
+    PlatformWindow* helper =
+        CreateWindow(WS_EX_NOACTIVATE, kTestClass, u"", WS_POPUP, 0, 0, 0, 0, nullptr, 0, nullptr);
+    PlatformWindow* popup = CreateWindow(0, kTestClass, u"Owned", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, main, 0, nullptr);
+    ASSERT_NE(helper, nullptr);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_STREQ(HeadlessState().title, "Main");
+    SetWindowText(helper, u"ignored");
+    SetWindowText(main, u"Orvendal");
+    EXPECT_STREQ(HeadlessState().title, "Orvendal");
+    DestroyWindow(helper);
+    EXPECT_STREQ(HeadlessState().title, "Orvendal");
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ protected:
 
 TEST_F(ReaderTouchTest, AFingersTapPagesTheTextOnceHoweverLongItIsHeld) {
     Preset({{u"LastPosition", 0}});
+    PresetFont();
     StartOnSdl();
     const ArticleView* view = View();
     ASSERT_EQ(view->width + GetSystemMetrics(SM_CXVSCROLL), kPhoneWidth);
