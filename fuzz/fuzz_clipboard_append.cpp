@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (doc.size() < closing || doc.compare(doc.size() - closing, closing, kRtfClosing) != 0)
                 std::abort();
         }
+        // Nothing stays on the clipboard between inputs (or at the end of the run).
+        EmptyClipboard();
         CloseClipboard();
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "content/content.h"
 #include "content/records.h"
+#include "platform/services/alloc.h"
 #include "platform/services/resources.h"
 #include "shell/app_state.h"
 
@@ -71,7 +72,7 @@ IndexList LoadIndexData() {
 
 IndexList BuildBookmarkSection(IndexList index) {
     uint32_t size = SectionEntries(index, nullptr);
-    uint8_t* out = static_cast<uint8_t*>(std::malloc(size + kEndMarkerSize));
+    uint8_t* out = static_cast<uint8_t*>(AllocMemory(size + kEndMarkerSize));
     if (!out) return IndexList{};
     std::memcpy(out, kBookmarkHeading, sizeof kBookmarkHeading);
     SectionEntries(index, out);
@@ -85,7 +86,7 @@ IndexList MergeIndexLists(IndexList first, IndexList second) {
     uint32_t a = RecordBytes(first), b = RecordBytes(second);
     uint8_t* out = nullptr;
     if (a + b + kEndMarkerSize <= kLargestList)
-        out = static_cast<uint8_t*>(std::malloc(a + b + kEndMarkerSize));
+        out = static_cast<uint8_t*>(AllocMemory(a + b + kEndMarkerSize));
     if (!out) {
         std::free(first.bytes);
         return second;

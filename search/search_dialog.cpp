@@ -11,6 +11,7 @@
 
 #include "content/lettercode.h"
 #include "platform/draw/gdi.h"
+#include "platform/services/alloc.h"
 #include "platform/services/system.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -144,8 +145,13 @@ void OnEditChange(PlatformWindow* dialog, SearchDialogState* st) {
 // Steps 1 to 5 of the start: the stored string shown for the font, the base units, the edit box's
 // font and limit.
 void OnInitDialog(PlatformWindow* dialog, int* hit) {
-    SearchDialogState* st = static_cast<SearchDialogState*>(std::calloc(1, sizeof(SearchDialogState)));
-    if (!st) return;
+    SearchDialogState* st = static_cast<SearchDialogState*>(AllocZeroed(1, sizeof(SearchDialogState)));
+    if (!st) {
+        // Without its state the dialog would take pasted text in reading order and search for
+        // that: it does not open instead.
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
     st->hit = hit;
     st->runStart = st->runEnd = -1;
     SetWindowUserData(dialog, reinterpret_cast<intptr_t>(st));

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/services/alloc.h"
+
 namespace {
 
 constexpr char16_t kFirstHebrewLetter = 0x05D0;
@@ -58,8 +60,8 @@ int32_t VisualSearchText(const char16_t* logical, int32_t alef, char16_t* out, i
     out[0] = 0;
     size_t length = 0;
     while (logical[length]) length++;
-    FriBidiChar* kept = static_cast<FriBidiChar*>(std::malloc((length + 1) * sizeof(FriBidiChar)));
-    FriBidiChar* visual = static_cast<FriBidiChar*>(std::malloc((length + 1) * sizeof(FriBidiChar)));
+    FriBidiChar* kept = static_cast<FriBidiChar*>(AllocMemory((length + 1) * sizeof(FriBidiChar)));
+    FriBidiChar* visual = static_cast<FriBidiChar*>(AllocMemory((length + 1) * sizeof(FriBidiChar)));
     int32_t written = -1;
     if (kept && visual) {
         int32_t n = KeepStorable(logical, kept);

@@ -46,6 +46,8 @@ void RearmExitSequence() {
 
 int RanOutOfMemory() { return outOfMemory ? 1 : 0; }
 
+int ExitSequenceRan() { return exitSequenceRan ? 1 : 0; }
+
 void* CheckedAlloc(size_t size) {
     void* p = AllocMemory(size);
     if (p) return p;

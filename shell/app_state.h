@@ -97,6 +97,8 @@ void SetExitSequence(ExitSequenceFn fn);
 int RunExitSequence();
 // For tests that start the program more than once in one process; also forgets RanOutOfMemory.
 void RearmExitSequence();
+// 1 once the exit sequence has run in this run: the settings are written and App released.
+int ExitSequenceRan();
 // 1 once CheckedAlloc has failed in this run. Start-up checks it after each step that reads: a run
 // that ran out of memory before its exit sequence was installed ends without saving anything.
 int RanOutOfMemory();

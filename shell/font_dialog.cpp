@@ -276,7 +276,9 @@ intptr_t FontDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wPar
             if (LowWord(wParam) == WA_ACTIVE && TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
             return 0;
         case WM_DESTROY:
+            // A dialog ended by the program's end (memory ran out) rather than OK or Cancel.
             ReleasePreviewFont(dialog);
+            FreeFontList();
             return 1;
         default:
             return 0;

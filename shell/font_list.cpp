@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "shell/font_dialog.h"
 
 namespace {
@@ -25,7 +26,7 @@ FontDialogState* FontDialog() {
 int AddFontFamily(const FontSpec* logFont, const TextMetrics* metrics, uint32_t, intptr_t) {
     FontDialogState& s = dialogState;
     if (s.nodesLeft == 0) {
-        FontListNode* block = static_cast<FontListNode*>(std::calloc(kFontListBlock, sizeof(FontListNode)));
+        FontListNode* block = static_cast<FontListNode*>(AllocZeroed(kFontListBlock, sizeof(FontListNode)));
         if (!block) return 0;
         block->blockStart = 1;
         s.nextFree = block;

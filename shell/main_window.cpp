@@ -242,11 +242,16 @@ intptr_t MainWindowProc(PlatformWindow* window, uint32_t message, uintptr_t wPar
             OnWindowPosChanged(window, lParam);
             return 0;
         case WM_HELP:
+            if (ExitSequenceRan()) return 0;
             RunAboutDialog(window);
             return 0;
         case WM_KEYDOWN:
+            if (ExitSequenceRan()) return 0;
             return OnKeyDown(window, int(wParam));
         case WM_COMMAND:
+            // Once memory ran out the settings are saved and released: input still queued would
+            // change what nothing saves any more, so only the way out is left.
+            if (ExitSequenceRan() && LowWord(wParam) != kCmdExit) return 0;
             if (DoCommand(window, LowWord(wParam)) == 1)
                 return DefWindowProc(window, message, wParam, lParam);
             return 0;

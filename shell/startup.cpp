@@ -65,6 +65,14 @@ void PresentFirstFrameAndStop(OrvendalRun* run) {
     EndOrvendal(run);
 }
 
+// A start that ends before its window is up releases what the settings loaded and writes nothing:
+// nothing has changed that the reader would want kept. Returns nullptr, for StartMainWindow.
+PlatformWindow* AbandonStart() {
+    DiscardSettingsAtExit();
+    RunExitSequence();
+    return nullptr;
+}
+
 }  // namespace
 
 void RegisterMainClass(void*, const char16_t* className) {
@@ -85,17 +93,13 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     LoadSettings();
     // Settings read only in part must not be written back as if they were the reader's: the run
     // ends here, releasing what was loaded and writing nothing.
-    if (RanOutOfMemory()) {
-        DiscardSettingsAtExit();
-        RunExitSequence();
-        return nullptr;
-    }
+    if (RanOutOfMemory()) return AbandonStart();
     SetLesson(0, App.TodaySwitch != 0);
     RegisterMainClass(App.Instance, kMainClassName);
     uint32_t style = WS_VISIBLE | ((App.Flags & kFlagScrollBarMask) ? WS_VSCROLL : 0);
     PlatformWindow* window = CreateWindow(kMainExStyle, kMainClassName, kMainTitle, style, CW_USEDEFAULT,
                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr);
-    if (!window) return nullptr;
+    if (!window) return AbandonStart();
     if (FullScreen) EnterFullScreen(window);
     ShowWindow(window, showCommand);
     UpdateWindow(window);

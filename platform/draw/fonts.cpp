@@ -436,7 +436,7 @@ FamilyEntry* ListFamilies(int* count) {
     FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
     FamilyEntry* families = nullptr;
     if (set && set->nfont > 0)
-        families = static_cast<FamilyEntry*>(std::calloc(size_t(set->nfont), sizeof(FamilyEntry)));
+        families = static_cast<FamilyEntry*>(AllocZeroed(size_t(set->nfont), sizeof(FamilyEntry)));
     int n = 0;
     for (int i = 0; families && i < set->nfont; i++)
         if (ReadFamilyEntry(set->fonts[i], &families[n])) n++;

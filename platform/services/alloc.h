@@ -6,11 +6,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 
 // malloc, calloc and realloc; nullptr on failure (a failed realloc leaves `p` as it was).
 void* AllocMemory(size_t size);
 void* AllocZeroed(size_t count, size_t size);
 void* ReallocMemory(void* p, size_t size);
+
+// A record of type T built in memory from AllocMemory, nullptr when there is none; release it with
+// DeleteRecord (which takes nullptr too).
+template <typename T>
+T* NewRecord() {
+    void* memory = AllocMemory(sizeof(T));
+    return memory ? new (memory) T() : nullptr;
+}
+template <typename T>
+void DeleteRecord(T* record) {
+    if (!record) return;
+    record->~T();
+    std::free(record);
+}
 
 // Test builds only; elsewhere they do nothing and report 0.
 // SetAllocFailure(n): from now on count allocations from 0; the nth (1-based) fails, the others

@@ -34,6 +34,11 @@ struct ClipState {
     const ClipboardBackend* backend;
     int open;
     int changed;  // emptied or set while open
+    // What is still on the clipboard when the program ends goes with it (a checker counts it lost).
+    ~ClipState() {
+        FreeEntries(own);
+        FreeEntries(foreign);
+    }
 };
 
 ClipState C;

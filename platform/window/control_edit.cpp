@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/alloc.h"
 #include "platform/services/clipboard.h"
 #include "platform/window/controls_internal.h"
 
@@ -559,7 +560,7 @@ uint32_t DialogCode(const PlatformWindow* w, uintptr_t vk) {
 intptr_t EditProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     EditState* s = EditOf(w);
     if (message == WM_CREATE) {
-        s = new (std::nothrow) EditState();
+        s = NewRecord<EditState>();
         if (!s) return -1;
         s->limit = kDefaultLimit;
         w->control = s;
@@ -569,7 +570,7 @@ intptr_t EditProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_
     if (!s) return DefWindowProc(w, message, wParam, lParam);
     switch (message) {
         case WM_DESTROY:
-            delete s;
+            DeleteRecord(s);
             w->control = nullptr;
             return 0;
         case WM_SETFONT:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/alloc.h"
 #include "platform/window/controls_internal.h"
 
 namespace {
@@ -339,7 +340,7 @@ intptr_t ListMessage(PlatformWindow* w, ListState* s, uint32_t message, uintptr_
 intptr_t ListBoxProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ListState* s = ListOf(w);
     if (message == WM_CREATE) {
-        s = new (std::nothrow) ListState();
+        s = NewRecord<ListState>();
         if (!s) return -1;
         s->cur = -1;
         s->lastTapItem = -1;
@@ -352,7 +353,7 @@ intptr_t ListBoxProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intp
         return ListMessage(w, s, message, wParam, lParam);
     switch (message) {
         case WM_DESTROY:
-            delete s;
+            DeleteRecord(s);
             w->control = nullptr;
             return 0;
         case WM_SETFONT:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/services/alloc.h"
 #include "platform/window/controls_internal.h"
 
 namespace {
@@ -369,11 +370,11 @@ intptr_t StaticProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intpt
     if (HandleFontMessage(w, message, wParam, lParam, &result)) return result;
     switch (message) {
         case WM_CREATE:
-            w->control = new (std::nothrow) StaticState();
+            w->control = NewRecord<StaticState>();
             return w->control ? 0 : -1;
         case WM_DESTROY:
             if (s && s->ownsImage) DeleteBitmap(s->image);
-            delete s;
+            DeleteRecord(s);
             w->control = nullptr;
             return 0;
         case WM_PAINT:
@@ -417,10 +418,10 @@ intptr_t ButtonProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intpt
     if (!s && message != WM_CREATE) return DefWindowProc(w, message, wParam, lParam);
     switch (message) {
         case WM_CREATE:
-            w->control = new (std::nothrow) ButtonState();
+            w->control = NewRecord<ButtonState>();
             return w->control ? 0 : -1;
         case WM_DESTROY:
-            delete s;
+            DeleteRecord(s);
             w->control = nullptr;
             return 0;
         case WM_PAINT:

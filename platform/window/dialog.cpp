@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "platform/services/resources.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_internal.h"
@@ -197,7 +198,7 @@ bool Eligible(const PlatformWindow* c) {
 void DestroyDialogState(PlatformWindow* w) {
     DialogState* s = w->dialog;
     if (!s) return;
-    delete s;
+    DeleteRecord(s);
     w->dialog = nullptr;
 }
 
@@ -251,7 +252,7 @@ PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, Di
                             intptr_t param) {
     if (!tpl || !Layer.backend) return nullptr;
     RegisterDialogClass();
-    DialogState* s = new (std::nothrow) DialogState();
+    DialogState* s = NewRecord<DialogState>();
     if (!s) return nullptr;
     const DialogFontRec* font = DialogFontFor(tpl);
     *s = {proc,
@@ -272,7 +273,7 @@ PlatformWindow* BuildDialog(const DialogTemplate* tpl, PlatformWindow* owner, Di
     PlatformWindow* d = CreateWindow(tpl->exStyle, kDialogClass, tpl->caption ? tpl->caption : u"", style, x,
                                      y, width, height, owner, 0, s);
     if (!d) {
-        delete s;
+        DeleteRecord(s);
         return nullptr;
     }
     if (s->centred || !Live(owner)) CentreOver(d, owner);

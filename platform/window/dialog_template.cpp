@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "platform/window/dialog.h"
 
 namespace {
@@ -27,11 +28,22 @@ uint32_t ReadUnsigned(Reader* r, uint32_t bytes) {
     return v;
 }
 
+// Steps over bytes that the first pass only checks.
+void SkipBytes(Reader* r, uint32_t bytes) {
+    if (!r->ok || r->left < bytes) {
+        r->ok = false;
+        return;
+    }
+    r->p += bytes;
+    r->left -= bytes;
+}
+
 int16_t ReadI16(Reader* r) {
     return int16_t(uint16_t(ReadUnsigned(r, 2)));
 }
 
-// Checks a string in place; *units gets its length and *at its first byte.
+// Checks a string in place; *units gets its length and *at its first byte. A zero unit inside it is
+// refused: the template keeps its strings 0-terminated, so it would cut the string short.
 void SkipString(Reader* r, uint32_t* units, const uint8_t** at) {
     *units = ReadUnsigned(r, 2);
     *at = r->p;
@@ -39,7 +51,6 @@ void SkipString(Reader* r, uint32_t* units, const uint8_t** at) {
         r->ok = false;
         return;
     }
-    // A zero unit would end the string early once copied: such bytes are not a template.
     for (uint32_t i = 0; i < *units; i++)
         if (r->p[2 * i] == 0 && r->p[2 * i + 1] == 0) r->ok = false;
     r->p += *units * 2u;
@@ -109,7 +120,7 @@ DialogTemplate* ParseDialogTemplate(const uint8_t* bytes, uint32_t size) {
     SkipString(&r, &units, &at);
     chars += units + 1;
     for (uint32_t i = 0; i < head.itemCount && r.ok; i++) {
-        ReadUnsigned(&r, 4 + 4 + 8 + 4);
+        SkipBytes(&r, 4 + 4 + 8 + 4);
         for (int k = 0; k < 2; k++) {
             SkipString(&r, &units, &at);
             chars += units + 1;
@@ -119,7 +130,7 @@ DialogTemplate* ParseDialogTemplate(const uint8_t* bytes, uint32_t size) {
     if (!r.ok || r.left != 0) return nullptr;
     size_t blockSize =
         sizeof(DialogTemplate) + head.itemCount * sizeof(DialogItemTemplate) + chars * sizeof(char16_t);
-    uint8_t* block = static_cast<uint8_t*>(std::calloc(1, blockSize));
+    uint8_t* block = static_cast<uint8_t*>(AllocZeroed(1, blockSize));
     if (!block) return nullptr;
     DialogTemplate* tpl = reinterpret_cast<DialogTemplate*>(block);
     DialogItemTemplate* items = reinterpret_cast<DialogItemTemplate*>(block + sizeof(DialogTemplate));

@@ -254,7 +254,8 @@ TEST_F(ContentTest, CheckedAllocFailureShowsTheMessageAndExitsOnce) {
     EXPECT_EQ(CheckedAlloc(huge), nullptr);
     EXPECT_EQ(CheckedAlloc(huge), nullptr);
     EXPECT_EQ(exitRuns, 1);
-    ASSERT_EQ(shown.size(), 2u);
+    // Callers that unwind after the first failure may fail again: the message is shown once.
+    ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, u"There is not enough memory, aborting");
     EXPECT_EQ(shown[0].caption, u"Error");
     EXPECT_EQ(shown[0].flags, 0x10u);

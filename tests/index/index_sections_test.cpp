@@ -17,6 +17,8 @@ constexpr uint16_t kSectionId = 0x8000 | kSection;
 class IndexSectionsTest : public ::testing::Test {
 protected:
     IndexSurface& MakeView(int32_t width = 460, int32_t height = 600) {
+        // The old surface goes first: it releases the bitmaps App holds, which the new one loads.
+        surface.reset();
         surface = std::make_unique<IndexSurface>(700, 1300, Rect{0, 10, width, 10 + height},
                                                  MakeFontDesc(kMonoFace, 14));
         return *surface;

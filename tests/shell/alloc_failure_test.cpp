@@ -2,7 +2,8 @@
 // allocation it makes, with that one allocation failing. Every run must end without a crash, show
 // the out-of-memory message at most once, and leave a settings file that parses and holds either
 // the state from before the session or the state after one of its steps. By default every
-// kSampleStep-th allocation (and every one of start-up) is tried; ORVENDAL_FULL_SWEEP=1 tries all.
+// allocation of start-up and every kSampleStep-th after it is tried; ORVENDAL_FULL_SWEEP=1 tries
+// all, ORVENDAL_SWEEP_STEP=K every K-th from the first (for slow runs such as Valgrind's).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/services/alloc.h"
+#include "platform/services/clipboard.h"
 #include "shell/settings_io.h"
 #include "tests/shell/program_fixture.h"
 
@@ -33,7 +35,13 @@ std::string Describe(const Kept& k) {
     std::snprintf(line, sizeof line, "lesson %d flags %08x back %d/%d font %d/%d name %zu bookmarks %zu",
                   k.lesson, unsigned(k.flags), k.previousLesson, k.previousPosition, k.fontSize,
                   k.fontAsciiBase, k.fontName.size(), k.bookmarks.size());
-    return line;
+    std::string described = line;
+    described += " search";
+    for (uint8_t b : k.searchString) {
+        std::snprintf(line, sizeof line, " %02x", b);
+        described += line;
+    }
+    return described;
 }
 
 Kept ReadKept() {
@@ -64,6 +72,10 @@ Kept AppAsKept(const Kept& before) {
     if (App.FontSize) k.fontSize = App.FontSize;
     if (App.FontAsciiBase) k.fontAsciiBase = App.FontAsciiBase;
     if (App.FontName[0]) k.fontName = App.FontName;
+    if (App.SearchString[0]) {
+        size_t n = std::strlen(reinterpret_cast<const char*>(App.SearchString));
+        k.searchString.assign(App.SearchString, App.SearchString + n + 1);
+    }
     k.bookmarks.assign(reinterpret_cast<const uint8_t*>(App.BookmarkList),
                        reinterpret_cast<const uint8_t*>(App.BookmarkList + App.BookmarkCount));
     k.bookmarks.push_back(0);
@@ -71,17 +83,31 @@ Kept AppAsKept(const Kept& before) {
     return k;
 }
 
-// The session: a lesson by hand, the next one and back, copy, append, a bookmark, reverse, exit.
-// Later steps reach further into the program; each is one script.
+// The session: a lesson by hand, a search (a word pasted into the dialog, then Search Again), the
+// index opened and closed, Copy, Append, a bookmark, another font size, Reverse, two lessons back,
+// exit. Each step is one script.
 const char* const kSteps[] = {
     "key Right\n",
     "key Down\nkey Down\nkey PageDown\n",
+    "key alt+F3\nkey ctrl+v\nkey Enter\n",
+    "key F3\n",
+    "key ctrl+D\nkey Down\nkey Down\nkey Escape\n",
     "key ctrl+C\n",
     "key ctrl+E\n",
     "command 123\n",
+    "key ctrl+F\nkey Tab\nkey End\nkey Enter\n",
     "command 122\n",
     "key Left\nkey Left\n",
 };
+// The word on the clipboard when the session starts, for the search dialog's paste.
+const char16_t kPasted[] = u"\u05D0\u05DE\u05E6\u05D0";
+
+void PutOnClipboard(const char16_t* text, size_t bytes) {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    if (text) SetClipboardData(CF_UNICODETEXT, text, bytes);
+    CloseClipboard();
+}
 
 class AllocFailureTest : public ProgramTest {
 protected:
@@ -105,6 +131,8 @@ protected:
     }
     void TearDown() override {
         SetAllocFailure(0);
+        // Copy and Append leave the lesson on the clipboard, which outlives the run.
+        PutOnClipboard(nullptr, 0);
         ProgramTest::TearDown();
     }
 
@@ -115,6 +143,7 @@ protected:
         RegReloadStore();
         ResetHeadless(kDisplayWidth, kDisplayHeight);
         ClearMessageBoxRecords();
+        PutOnClipboard(kPasted, sizeof kPasted);
         SetAllocFailure(failAt);
         std::vector<char*> argv = {const_cast<char*>("orvendal"), nullptr};
         int started = StartOrvendal(&run, 1, argv.data(), HeadlessBackend());
@@ -146,7 +175,7 @@ protected:
         for (const Kept& k : states) known = known || after == k;
         // A step that failed half-way may have done less than in the reference (no view: no other
         // lesson), so a state off the reference path is allowed when it is whole.
-        std::string fault = known ? "" : WhatIsWrong(after);
+        std::string fault = known ? "" : WhatIsWrong(after, states);
         EXPECT_EQ(fault, "") << "allocation " << failAt << " left " << Describe(after) << "\nbefore: "
                              << Describe(before);
         int messages = 0;
@@ -156,11 +185,18 @@ protected:
     }
 
     // What a saved state holds that this session could not have left; "" when nothing.
-    std::string WhatIsWrong(const Kept& k) const {
-        if (k.fontName != before.fontName || k.fontSize != before.fontSize ||
-            k.fontAsciiBase != before.fontAsciiBase)
-            return "the font was lost";
-        if (k.searchString != before.searchString) return "the search string was lost";
+    std::string WhatIsWrong(const Kept& k, const std::vector<Kept>& states) const {
+        // The font and the search string are the reader's old ones or ones the session chose.
+        std::vector<const Kept*> passed = {&before};
+        for (const Kept& s : states) passed.push_back(&s);
+        bool font = false, search = false;
+        for (const Kept* s : passed) {
+            font = font || (k.fontName == s->fontName && k.fontSize == s->fontSize &&
+                            k.fontAsciiBase == s->fontAsciiBase);
+            search = search || k.searchString == s->searchString;
+        }
+        if (!font) return "the font was lost";
+        if (!search) return "the search string was lost";
         if (k.lesson < 1 || k.lesson > 53 || k.previousLesson < 0 || k.previousLesson > 53)
             return "a lesson out of range";
         if ((uint32_t(k.flags) ^ uint32_t(before.flags)) & ~(kFlagLessonChosen | kFlagReverse))
@@ -194,16 +230,22 @@ TEST_F(AllocFailureTest, EveryAllocationOfASessionMayFail) {
     ASSERT_EQ(states.size(), std::size(kSteps));
     CheckAfterRun(0, states);
     EXPECT_EQ(ReadKept(), states.back()) << "the session without a failure saves its last state";
+    EXPECT_NE(states.back().searchString, before.searchString) << "the search ran";
+    EXPECT_EQ(states.back().fontSize, 72) << "the font dialog chose the largest size";
+    EXPECT_EQ(states.back().bookmarks.size(), before.bookmarks.size() + 2) << "a bookmark was added";
     RegReloadStore();
 
     // Start-up's allocations come first; each of those is tried in any case.
     std::vector<Kept> none;
     RunSession(0, &none);
     const char* full = std::getenv("ORVENDAL_FULL_SWEEP");
-    bool every = full && !std::strcmp(full, "1");
+    const char* step = std::getenv("ORVENDAL_SWEEP_STEP");
+    long everyFrom = 400, sample = kSampleStep;
+    if (full && !std::strcmp(full, "1")) everyFrom = total;
+    if (step && std::atol(step) > 0) everyFrom = 0, sample = std::atol(step);
     long tried = 0;
     for (long n = 1; n <= total; n++) {
-        if (!every && n > 400 && n % kSampleStep != 0) continue;
+        if (n > everyFrom && n % sample != 0) continue;
         RunSession(n);
         CheckAfterRun(n, states);
         tried++;

@@ -52,6 +52,9 @@ TEST_F(SettingsIoTest, LoadingTakesEachValueOrItsDefaultAtItsWidth) {
     char16_t* path = ReadSettingText(u"Program Path");
     ASSERT_NE(path, nullptr) << "written at every start";
     std::free(path);
+    // What LoadSettings loaded (the index pictures) goes, without writing anything.
+    DiscardSettingsAtExit();
+    SaveAndQuit();
 }
 
 TEST_F(SettingsIoTest, ZeroAndEmptyValuesAreNotWrittenAndTheSequenceRunsOnce) {

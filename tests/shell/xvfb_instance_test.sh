@@ -24,6 +24,7 @@ STARTS=${STARTS:-100}
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    set +e
     for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill -KILL "$p" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"

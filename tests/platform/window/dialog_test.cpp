@@ -96,6 +96,10 @@ TEST_F(DialogTest, DamagedTemplateBytesAreRefusedWholeAndEncodingRoundTrips) {
     bad[24] = 0xFF;  // the caption's length
     bad[25] = 0x7F;
     EXPECT_EQ(ParseDialogTemplate(bad.data(), size), nullptr);
+    // A zero unit inside the caption would cut it short once stored: refused, not read as "T".
+    bad = bytes;
+    bad[28] = bad[29] = 0;
+    EXPECT_EQ(ParseDialogTemplate(bad.data(), size), nullptr);
 }
 
 TEST_F(DialogTest, TheModalLoopReturnsEndDialogsValueWithTheOwnerDisabledMeanwhile) {
