@@ -49,7 +49,6 @@ Orvendal Settings 1
 "Flags"=dword:d1140044
 "WindowWidth"=dword:000001e0
 "WindowHeight"=dword:00000320
-"FontName"="DejaVu Sans"
 REG
 mkdir -m 700 "$work/run"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
