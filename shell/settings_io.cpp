@@ -71,11 +71,12 @@ void ReleaseAppState() {
     FreeBookmarks();
 }
 
-// A line on standard error and, while the main window is still there, a message box: what is
-// said when the settings file could not be written, or was damaged and has been kept aside.
+// A line on standard error and, while the main window is still there and the session is not ending,
+// a message box: what is said when the settings file could not be written, or was damaged and has
+// been kept aside. A box at the end of a session would keep the program from ending.
 void Tell(const std::string& text, const char16_t* caption) {
     std::fprintf(stderr, "orvendal: %s\n", text.c_str());
-    if (!App.MainWindow || !IsWindow(App.MainWindow)) return;
+    if (!App.MainWindow || !IsWindow(App.MainWindow) || SessionEnding()) return;
     std::vector<char16_t> wide(text.size() + 1);
     Utf8ToUtf16(text.c_str(), wide.data(), int(wide.size()));
     MessageBox(nullptr, wide.data(), caption, MB_ICONEXCLAMATION);

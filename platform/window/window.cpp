@@ -268,6 +268,7 @@ int StartWindowLayer(const Backend* backend) {
     Layer.shownWidth = Layer.shownHeight = 0;
     Layer.quitPosted = 0;
     Layer.quitCode = 0;
+    Layer.sessionEnding = 0;
     Layer.active = Layer.focus = Layer.capture = nullptr;
     Layer.displayFocused = 1;
     Layer.mods = 0;
@@ -765,6 +766,10 @@ int PostMessage(PlatformWindow* window, uint32_t message, uintptr_t wParam, intp
     }
     if (backend && !uiThread) backend->wake();
     return 0;
+}
+
+int SessionEnding() {
+    return Layer.sessionEnding;
 }
 
 void PostQuitMessage(int exitCode) {

@@ -265,6 +265,9 @@ intptr_t SendMessage(PlatformWindow* window, uint32_t message, uintptr_t wParam,
 // for a window that no longer exists, -2 when memory is short.
 int PostMessage(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void PostQuitMessage(int exitCode);
+// 1 once the backend has said the session is ending (SIGTERM, SIGINT, SIGHUP, a log-out): nobody is
+// there to answer a message box, so the program says what it must on standard error only.
+int SessionEnding();
 // Takes the next message, waiting for input when there is none: posted messages first, then input,
 // then WM_PAINT for a window that needs painting, then due timers. Returns 1, 0 for WM_QUIT (its code
 // in msg->wParam), -1 when the backend will deliver nothing more and nothing is left to do.

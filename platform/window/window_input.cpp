@@ -288,8 +288,11 @@ void HandleBackendEvent(const BackendEvent& ev) {
         case kEventFocus:
             OnFocus(ev);
             break;
-        case kEventClose:
         case kEventQuit:
+            Layer.sessionEnding = 1;
+            PostToMainWindows(WM_CLOSE);
+            break;
+        case kEventClose:
             PostToMainWindows(WM_CLOSE);
             break;
         case kEventLowMemory:

@@ -107,6 +107,7 @@ struct LayerState {
     std::mutex queueLock;  // guards queue, quitPosted and quitCode (PostMessage from any thread)
     int quitPosted;
     int quitCode;
+    int sessionEnding;  // the backend said the session is ending (a signal, a log-out)
     PlatformWindow* active;
     PlatformWindow* focus;
     PlatformWindow* capture;

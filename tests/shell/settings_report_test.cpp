@@ -1,6 +1,6 @@
 // What the reader says about its settings file at the end of a run: a file it cannot write (the
 // settings would be lost) and a damaged file it keeps aside before replacing it. Each is told on
-// standard error and in a message box while the window is still there.
+// standard error and, unless the session is ending, in a message box while the window is still there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +80,22 @@ TEST_F(SettingsReportTest, ADamagedFileIsKeptAsideAndReportedNotSilentlyReplaced
     EXPECT_NE(err.find("orvendal: " + said), std::string::npos) << err;
     EXPECT_EQ(BoxesSaying(said), 1);
     EXPECT_EQ(Stored(u"Lesson"), 9);
+}
+
+// A session that ends (SIGTERM, a log-out) has nobody to answer a box: the notice goes to standard
+// error only, and the run ends instead of waiting on it.
+TEST_F(SettingsReportTest, ASessionThatEndsReportsTheDamagedFileWithoutABox) {
+    WriteWholeFile(file, "Orvendal Settings 1\n[HKEY_CURRENT_USER\\Software\\Kelvarin\\Orvendal]\n\"Lesson\"=dword:00000009\n"
+                         "\"FontName\"=\"Dav\x01id\n");
+    RegReloadStore();
+    ClearMessageBoxRecords();
+    Start();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Finish("quit"), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("could not be read whole; it was kept as"), std::string::npos) << err;
+    EXPECT_EQ(MessageBoxCount(), 0);
+    EXPECT_NE(Stored(u"Lesson"), -12345) << "the settings were saved all the same";
 }
 
 }  // namespace
