@@ -97,6 +97,9 @@ intptr_t AboutDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wPa
             }
             if (id == kIdLinkButton && code == BN_CLICKED) OpenHomePage(GetDlgItem(dialog, kIdLinkButton));
             return 0;
+        case WM_DESTROY:
+            DeleteLinkFont(dialog);  // a dialog ended other than by OK or Cancel
+            return 0;
         default:
             return 0;
     }

@@ -276,7 +276,10 @@ intptr_t FontDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wPar
             if (LowWord(wParam) == WA_ACTIVE && TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
             return 0;
         case WM_DESTROY:
+            // A dialog ended other than by OK or Cancel (its owner destroyed, the input ended)
+            // still releases its list.
             ReleasePreviewFont(dialog);
+            FreeFontList();
             return 1;
         default:
             return 0;
