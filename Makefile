@@ -1,6 +1,7 @@
 # Orvendal: the two commands that matter are `make run` and `make test`.
 # Both install whatever Debian packages are missing first.
-.PHONY: run test deps build asan bench fuzz fuzz-smoke check-book clean tool install uninstall release
+.PHONY: run test deps build asan bench fuzz fuzz-long fuzz-smoke valgrind alloc-sweep check-book clean tool install \
+	uninstall release
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
@@ -27,6 +28,21 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Ten million inputs for each target (hours on a small machine; FUZZ_ONLY=settings runs one).
+FUZZ_LONG_RUNS ?= 10000000
+fuzz-long: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	@FUZZ_RUNS=$(FUZZ_LONG_RUNS) bash scripts/fuzz.sh
+
+# Every test program under Valgrind's memcheck (slow: not part of make test).
+valgrind: build
+	@bash scripts/valgrind.sh build/dev
+
+# The allocation-failure sweep over every allocation of the scripted session (make test samples it).
+alloc-sweep: build
+	ORVENDAL_FULL_SWEEP=1 build/dev/tests/shell_tests --gtest_filter='AllocFailure*'
 
 check-book: build
 	@python3 scripts/check-book.py

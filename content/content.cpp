@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
 
@@ -103,7 +104,7 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* error) {
         return nullptr;
     }
     size_t size = block->uncompressedLength;
-    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size + 2));
+    uint8_t* buffer = static_cast<uint8_t*>(AllocMemory(size + kLessonZeroTail));
     if (!buffer) {
         SetError(error, kContentNoBytes);
         return nullptr;
@@ -114,10 +115,10 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* error) {
         SetError(error, kContentBufferError);
         return nullptr;
     }
-    // Byte U ends the data for readers that walk it; the spare byte is cleared too so that no
-    // byte of the buffer is ever undefined.
-    buffer[size] = 0;
-    buffer[size + 1] = 0;
+    // Byte U ends the data for readers that walk it. Damaged data can end inside a record: the
+    // longest one that starts at its last byte (three bytes, the last two here) sends the walk on
+    // to U + 2, which must read as the end marker too.
+    std::memset(buffer + size, 0, kLessonZeroTail);
     return buffer;
 }
 

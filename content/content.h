@@ -25,8 +25,12 @@ constexpr int32_t kContentBufferError = 5;  // the compressed data ran out (or w
 constexpr uint16_t kIndexResourceId = 32767;
 constexpr int32_t kIndexLesson = 31767;
 
+// Zero bytes after the U decompressed bytes of every buffer below: enough for a walk that knows no
+// length (records.h) to meet an end marker however the data ends, even inside a record.
+constexpr uint32_t kLessonZeroTail = 3;
+
 // Decompresses lesson `lesson` (resource (lesson + 1000) & 0xFFFF, type RT_RCDATA). Returns a
-// malloc'ed buffer of U + 2 bytes holding the U decompressed bytes and a 0 after them, which the
+// malloc'ed buffer of U + 3 bytes holding the U decompressed bytes and zeros after them, which the
 // caller frees; nullptr on failure with the code stored in *error when error is not nullptr. A
 // lesson of 0 or below returns nullptr and stores nothing.
 uint8_t* LoadLesson(int32_t lesson, int32_t* error);
@@ -41,8 +45,8 @@ uint8_t* UnpackDataItem(const uint8_t* bytes, uint32_t size, uint32_t* length, i
 // Returns and fails as LoadLesson.
 uint8_t* UnpackRecord(const uint8_t* record, uint32_t recordLength, int32_t* error);
 
-// Decompresses a block in one forward pass into one allocation of U + 2 bytes (U bytes of data,
-// then two 0 bytes). Returns it (the caller frees it) or nullptr with the code in *error. Damaged
+// Decompresses a block in one forward pass into one allocation of U + kLessonZeroTail bytes (U bytes
+// of data, then zeros). Returns it (the caller frees it) or nullptr with the code in *error. Damaged
 // input (running out, a back-reference before the start, a code cut off by the end) never makes
 // it read or write outside its buffers: it shows "UnCompress() buffer error!" and fails with 5.
 uint8_t* UnCompress(const CompressedBlock* block, int32_t* error);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/services/alloc.h"
+
 namespace {
 
 inline char16_t ConvertByte(uint8_t b, int32_t alef) {
@@ -33,7 +35,7 @@ inline char16_t Mirror(char16_t c) {
 // (which replaces the buffer's, or is the caller's when there is no buffer).
 char16_t* ConversionStorage(ConvBufferRec* buffer, int32_t length) {
     if (buffer && buffer->chars && buffer->capacity >= length) return buffer->chars;
-    char16_t* chars = static_cast<char16_t*>(std::malloc((size_t(length) + 1) * sizeof(char16_t)));
+    char16_t* chars = static_cast<char16_t*>(AllocMemory((size_t(length) + 1) * sizeof(char16_t)));
     if (buffer) {
         std::free(buffer->chars);
         buffer->chars = chars;

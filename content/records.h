@@ -89,7 +89,9 @@ constexpr int kWalkDamaged = -4;  // the data ends (at `length`) before the reco
 // has kind kRecordEnd and offset), or kWalkDamaged when the record or its terminating 0 lies
 // beyond `length`. Walk with: for (off = 0; NextLessonRecord(t, n, off, &r) == kWalkRecord;
 // off = r.next). A search reads a record's bytes from offset + 2 up to textOffset + textLength,
-// which includes a link's link bytes.
+// which includes a link's link bytes. A reader that holds a lesson without its length (the view)
+// passes 0xFFFFFFFF: the zeros LoadLesson leaves after the data (content.h) then end every walk,
+// also of damaged data whose last byte starts a record, without reading past the buffer.
 int NextLessonRecord(const uint8_t* text, uint32_t length, uint32_t offset, LessonRecord* out);
 
 // ---- Index records ----

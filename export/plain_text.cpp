@@ -5,6 +5,7 @@
 
 #include "content/lettercode.h"
 #include "content/records.h"
+#include "platform/services/alloc.h"
 #include "platform/services/system.h"
 #include "shell/app_state.h"
 
@@ -125,7 +126,7 @@ char16_t* JoinPlainText(const uint8_t* old, size_t oldBytes, const char16_t* tex
     size_t units = 0;
     while (text[units]) units++;
     size_t total = oldBytes + 2 * (units + 1);
-    auto* block = static_cast<char16_t*>(std::malloc(total));
+    auto* block = static_cast<char16_t*>(AllocMemory(total));
     if (!block) return nullptr;
     if (oldBytes) std::memcpy(block, old, oldBytes);
     std::memcpy(reinterpret_cast<uint8_t*>(block) + oldBytes, text, 2 * (units + 1));

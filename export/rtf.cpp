@@ -3,11 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "shell/app_state.h"
 
+// Word processors draw right-to-left text in the font and size of its "associated" properties (af,
+// afs) rather than f and fs: rtlch af0 afs20 give the Hebrew the same David at 10 points, where a
+// header without them leaves it in the word processor's default face.
 const char kRtfHeader[] =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset177\\cpg1255 David;}}{\\colortbl\\red0\\green0\\blue0;"
-    "\\red255\\green255\\blue255;\\red255\\green0\\blue0;}\\rtldoc\\pard\\rtlpar\\qr\\lang1033\\f0\\fs20\\uc0\r\n";
+    "\\red255\\green255\\blue255;\\red255\\green0\\blue0;}\\rtldoc\\pard\\rtlpar\\qr\\lang1033\\f0\\fs20"
+    "\\rtlch\\af0\\afs20\\uc0\r\n";
 const char kRtfSeparator[] = "\\qc\\cf2\\fs72\\b*  *  *  *  *\\b0\\par\\par\\qr\\fs20\\cf0\r\n";
 const char kRtfClosing[] = "}\r\n";
 
@@ -146,7 +151,7 @@ char* RtfDocument(const char* old, size_t oldLength, const char* body, size_t* l
     size_t startLength = std::strlen(start), bodyLength = std::strlen(body);
     size_t closingLength = sizeof kRtfClosing - 1;
     size_t total = keep + startLength + bodyLength + closingLength;
-    auto* doc = static_cast<char*>(std::malloc(total + 1));
+    auto* doc = static_cast<char*>(AllocMemory(total + 1));
     if (!doc) return nullptr;
     char* p = doc;
     std::memcpy(p, old ? old : "", keep);

@@ -9,7 +9,7 @@
 
 constexpr char16_t kRichTextFormatName[] = u"Rich Text Format";
 
-// The fixed pieces of the document (their lengths are 180, 52 and 3 bytes).
+// The fixed pieces of the document (their lengths are 196, 52 and 3 bytes).
 extern const char kRtfHeader[];
 extern const char kRtfSeparator[];
 extern const char kRtfClosing[];

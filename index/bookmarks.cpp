@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "platform/services/system.h"
 #include "shell/app_state.h"
 #include "shell/settings.h"
@@ -29,11 +30,11 @@ void LoadBookmarks() {
     // The program always writes whole words ending with 0, but the file may say otherwise: keep
     // the whole words and add a 0 word after them, so no walk can run past the end.
     uint32_t words = size / 2;
-    uint16_t* list = static_cast<uint16_t*>(std::realloc(bytes, (size_t(words) + 1) * 2));
-    if (!list) {
-        std::free(bytes);
-        return;
-    }
+    // A list that cannot be held must end the run rather than be saved back as empty: CheckedAlloc.
+    uint16_t* list = static_cast<uint16_t*>(CheckedAlloc((size_t(words) + 1) * 2));
+    if (list) std::memcpy(list, bytes, size_t(words) * 2);
+    std::free(bytes);
+    if (!list) return;
     list[words] = 0;
     uint32_t count = 0;
     while (list[count]) count++;
@@ -65,7 +66,7 @@ void AddBookmark() {
     if (App.Lesson == 0 || ListHolds(App.Lesson)) return;
     uint32_t count = App.BookmarkCount;
     if (count >= 0xFFFF) return;
-    uint16_t* list = static_cast<uint16_t*>(std::malloc((size_t(count) + 2) * 2));
+    uint16_t* list = static_cast<uint16_t*>(AllocMemory((size_t(count) + 2) * 2));
     if (!list) return;
     if (count) std::memcpy(list, App.BookmarkList, size_t(count) * 2);
     std::free(App.BookmarkList);

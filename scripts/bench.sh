@@ -26,3 +26,9 @@ if cc -O2 bench/startup_floor_x11.c -lX11 -o "$floors/x11_floor" 2>/dev/null; th
     echo "== start-up floor: Xlib alone (Xvfb)"
     bash bench/startup_xvfb.sh "$floors/x11_floor" 40
 fi
+
+# 2 MB through the X11 clipboard, out and in (INCR), beside the same transfer between plain clients.
+if [ -x build/bench/tests/x11_clipboard_driver ]; then
+    echo "== clipboard: 2 MB out and in through INCR (Xvfb)"
+    bash bench/clipboard_xvfb.sh build/bench 20
+fi

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
 #include "platform/services/system.h"
 
 AppState App;
@@ -16,6 +17,7 @@ ConvBufferRec ConvBuffer = {nullptr, 0, 97};
 namespace {
 ExitSequenceFn exitSequence;
 bool exitSequenceRan;
+bool outOfMemory;
 }  // namespace
 
 void ResetAppState() {
@@ -37,12 +39,19 @@ int RunExitSequence() {
     return 1;
 }
 
-void RearmExitSequence() { exitSequenceRan = false; }
+void RearmExitSequence() {
+    exitSequenceRan = false;
+    outOfMemory = false;
+}
+
+int RanOutOfMemory() { return outOfMemory ? 1 : 0; }
 
 void* CheckedAlloc(size_t size) {
-    void* p = std::malloc(size);
+    void* p = AllocMemory(size);
     if (p) return p;
-    MessageBox(nullptr, u"There is not enough memory, aborting", u"Error", MB_ICONHAND);
+    // One message per run: the callers that unwind after it may ask again and fail again.
+    if (!outOfMemory) MessageBox(nullptr, u"There is not enough memory, aborting", u"Error", MB_ICONHAND);
+    outOfMemory = true;
     RunExitSequence();
     return nullptr;
 }

@@ -29,7 +29,8 @@ constexpr uint32_t kFlagTapVertical = 0x10000000;  // tap paging splits the view
 constexpr uint32_t kFlagTapPaging = 0x80000000;    // a tap that hits no link pages the text
 constexpr uint32_t kDefaultFlags = 0xD1140040;
 
-constexpr int kSearchStringSize = 34;  // 33 bytes of stored-coding text and the terminating 0
+constexpr int kSearchStringSize = 34;
+constexpr int32_t kMaxTextWidthComfortable = -1;  // MaxTextWidth's default: about 70 characters  // 33 bytes of stored-coding text and the terminating 0
 
 struct AppState {
     void* Instance;
@@ -62,6 +63,9 @@ struct AppState {
     uint16_t* BookmarkList;
     uint16_t BookmarkFlags;
     int32_t TodaySwitch;
+    // The widest the text column may be, in pixels: 0 no limit, below 0 (the default) about 70
+    // characters of the body font. On a wider view the column is centred.
+    int32_t MaxTextWidth;
 };
 
 // The buffer through which stored bytes become the 16-bit characters that are measured and drawn.
@@ -91,11 +95,14 @@ void ResetAppState();
 using ExitSequenceFn = void (*)();
 void SetExitSequence(ExitSequenceFn fn);
 int RunExitSequence();
-// For tests that start the program more than once in one process.
+// For tests that start the program more than once in one process; also forgets RanOutOfMemory.
 void RearmExitSequence();
+// 1 once CheckedAlloc has failed in this run. Start-up checks it after each step that reads: a run
+// that ran out of memory before its exit sequence was installed ends without saving anything.
+int RanOutOfMemory();
 
 // malloc for memory the program cannot go on without. On failure it shows "There is not enough
-// memory, aborting" (caption "Error", error icon), runs the exit sequence (at most once per run)
-// and returns nullptr; the caller then unwinds without touching the program's state further.
-// Release with free.
+// memory, aborting" (caption "Error", error icon; once per run), runs the exit sequence (at most
+// once per run) and returns nullptr; the caller then unwinds without touching the program's state
+// further. Release with free.
 void* CheckedAlloc(size_t size);

@@ -1,10 +1,11 @@
 #include "shell/full_screen_dialog.h"
 
 #include "platform/window/dialog.h"
+#include "platform/window/window.h"
 #include "shell/app_state.h"
 
 void InitFullScreenDialog(PlatformWindow* dialog, uint32_t flags) {
-    ShInitDlgInfo info = {SHIDIM_FLAGS, dialog, flags | (FullScreen ? 0 : SHIDIF_DONEBUTTON)};
+    ShInitDlgInfo info = {SHIDIM_FLAGS, dialog, flags | (FullScreen ? 0u : SHIDIF_DONEBUTTON)};
     SHInitDialog(&info);
     if (!FullScreen) return;
     Rect r;

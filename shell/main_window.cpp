@@ -2,9 +2,12 @@
 
 #include "export/plain_text.h"
 #include "index/bookmarks.h"
+#include "index/index_dialog.h"
 #include "index/navigation.h"
 #include "platform/services/system.h"
 #include "platform/window/window.h"
+#include "search/search.h"
+#include "search/search_dialog.h"
 #include "shell/about_dialog.h"
 #include "shell/app_state.h"
 #include "shell/font_dialog.h"
@@ -40,6 +43,13 @@ void ScrollView(PlatformWindow* window, int32_t delta) {
     UpdateScrollBar(window);
 }
 
+// PgUp right after PgDn (or a tap in the lower half) comes back to exactly the line it left.
+void PageView(PlatformWindow* window, int32_t delta, int back) {
+    if (!App.View) return;
+    PageLines(App.View, delta, back, 1);
+    UpdateScrollBar(window);
+}
+
 void OnCreate(PlatformWindow* window) {
     App.MainWindow = window;
     BuildMenuBar();
@@ -70,13 +80,21 @@ intptr_t OnKeyDown(PlatformWindow* window, int vk) {
     const ArticleView* view = App.View;
     switch (vk) {
         case VK_RETURN:
+            // A link the reader moved the focus to comes before the search.
+            if (FollowFocusedLink(window)) return 0;
             if (App.SearchString[0]) DoCommand(window, kCmdSearchAgain);
             return 0;
+        case VK_TAB:
+            TabToLink(window, GetKeyState(VK_SHIFT) ? -1 : 1);
+            return 0;
+        case VK_BACK:
+            TakeBackLink(window);
+            return 0;
         case VK_PRIOR:
-            if (view) ScrollView(window, -KeyPageStep(view));
+            if (view) PageView(window, -KeyPageStep(view), 1);
             return 0;
         case VK_NEXT:
-            if (view) ScrollView(window, KeyPageStep(view));
+            if (view) PageView(window, KeyPageStep(view), 0);
             return 0;
         case VK_END:
             if (view) ScrollView(window, view->scrollLimit ? view->scrollLimit : KeyPageStep(view));
@@ -85,7 +103,10 @@ intptr_t OnKeyDown(PlatformWindow* window, int vk) {
             if (view) ScrollView(window, view->firstLine ? -int32_t(view->firstLine) : -KeyPageStep(view));
             return 0;
         case VK_LEFT:
-            StepLesson(window, -1);
+            if (GetKeyState(VK_MENU))
+                TakeBackLink(window);
+            else
+                StepLesson(window, -1);
             return 0;
         case VK_UP:
             ScrollView(window, -1);
@@ -142,6 +163,10 @@ void OnWindowPosChanged(PlatformWindow* window, intptr_t lParam) {
 
 int DoCommand(PlatformWindow* window, uint16_t command) {
     switch (command) {
+        case kCmdChooseArticle:
+        case kCmdIndex:
+            ChooseFromIndex(window);
+            return 0;
         case kCmdThisWeek:
             GoToLesson(window, 0, 0, 0);
             return 0;
@@ -150,6 +175,16 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
             return 0;
         case kCmdPreviousArticle:
             StepLesson(window, -1);
+            return 0;
+        case kCmdSearch:
+            // The dialog's closing repaints the view over the banner of a hit: draw it again.
+            if (RunSearchDialog(window) && App.View) {
+                UpdateWindow(window);
+                HitBanner(App.View);
+            }
+            return 0;
+        case kCmdSearchAgain:
+            SearchAgain(window);
             return 0;
         case kCmdReverse:
             UpdateReverseCheck(window, 0);

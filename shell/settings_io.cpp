@@ -1,7 +1,10 @@
 #include "shell/settings_io.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "index/bookmarks.h"
 #include "platform/draw/gdi.h"
@@ -68,6 +71,28 @@ void ReleaseAppState() {
     FreeBookmarks();
 }
 
+// A line on standard error and, while the main window is still there, a message box: what is
+// said when the settings file could not be written, or was damaged and has been kept aside.
+void Tell(const std::string& text, const char16_t* caption) {
+    std::fprintf(stderr, "orvendal: %s\n", text.c_str());
+    if (!App.MainWindow || !IsWindow(App.MainWindow)) return;
+    std::vector<char16_t> wide(text.size() + 1);
+    Utf8ToUtf16(text.c_str(), wide.data(), int(wide.size()));
+    MessageBox(nullptr, wide.data(), caption, MB_ICONEXCLAMATION);
+}
+
+// Writes the settings file and says what went wrong, if anything did.
+void FlushAndReport() {
+    int flushed = RegFlush();
+    std::string file = RegStorePath();
+    if (RegKeptDamagedFile()[0])
+        Tell("the settings file " + file + " could not be read whole; it was kept as " + RegKeptDamagedFile() +
+                 " and replaced",
+             u"Orvendal");
+    if (flushed != 0)
+        Tell("the settings could not be saved to " + file + ": " + RegFlushFailure(), u"Error");
+}
+
 // The steps of SaveAndQuit, run once by RunExitSequence.
 void ExitSequence() {
     if (App.SearchString[0]) WriteSettingByteString(u"SearchString", App.SearchString);
@@ -79,11 +104,13 @@ void ExitSequence() {
     WriteSettingNumber(u"PreviousLesson", App.PreviousLesson);
     WriteSettingNumber(u"PreviousPosition", App.PreviousPosition);
     if (App.Lesson) WriteSettingNumber(u"Lesson", App.Lesson);
+    if (App.MaxTextWidth != kMaxTextWidthComfortable) WriteSettingNumber(u"MaxTextWidth", App.MaxTextWidth);
     WriteWindowSize();
     SaveBookmarks();
+    // Before the quit message, which would end a message box's loop at once.
+    FlushAndReport();
     ReleaseAppState();
     PostQuitMessage(0);
-    RegFlush();
 }
 
 void ExitWithoutSaving() {
@@ -104,6 +131,8 @@ void LoadSettings() {
     App.PreviousLesson = uint16_t(ReadSettingNumber(u"PreviousLesson", 0));
     App.PreviousPosition = uint16_t(ReadSettingNumber(u"PreviousPosition", 0));
     App.Lesson = uint16_t(ReadSettingNumber(u"Lesson", 0));
+    App.MaxTextWidth = ReadSettingNumber(u"MaxTextWidth", kMaxTextWidthComfortable);
+    if (App.MaxTextWidth < 0) App.MaxTextWidth = kMaxTextWidthComfortable;
     App.ClosedBitmap = LoadBitmapResource(kClosedBitmapId);
     App.OpenBitmap = LoadBitmapResource(kOpenBitmapId);
     App.LeafBitmap = LoadBitmapResource(kLeafBitmapId);

@@ -11,6 +11,8 @@
 void LoadSettings();
 // The exit sequence: writes the settings (the view's first line as "LastPosition", the main
 // window's size), releases the bitmaps, the view and the bookmarks, and posts the quit message.
+// When the settings file cannot be written, or a damaged one was kept aside, it says so on
+// standard error and, while the main window is still there, in a message box.
 // Runs at most once per run however many paths reach it, and not at all before LoadSettings; the
 // settings file is written before it returns.
 void SaveAndQuit();

@@ -5,6 +5,7 @@
 
 #include "calendar/this_week.h"
 #include "platform/draw/gdi.h"
+#include "platform/services/registry.h"
 #include "platform/services/instance.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
@@ -82,6 +83,13 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     run->layerStarted = 1;
     if (TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
     LoadSettings();
+    // Settings read only in part must not be written back as if they were the reader's: the run
+    // ends here, releasing what was loaded and writing nothing.
+    if (RanOutOfMemory()) {
+        DiscardSettingsAtExit();
+        RunExitSequence();
+        return nullptr;
+    }
     SetLesson(0, App.TodaySwitch != 0);
     RegisterMainClass(App.Instance, kMainClassName);
     uint32_t style = WS_VISIBLE | ((App.Flags & kFlagScrollBarMask) ? WS_VSCROLL : 0);
@@ -116,6 +124,10 @@ int StartOrvendal(OrvendalRun* run, int argc, char** argv, const Backend* backen
     App.MenuBarOnBottom = ReadNumber(kMakerKey, u"MenuBarOnBottom", 0);
     App.SurroundingGutter = ReadNumber(kMakerKey, u"SurroundingGutter", 0);
     if (IsTodaySwitch(argc, argv)) App.TodaySwitch = 1;
+    if (RanOutOfMemory()) {
+        RegReloadStore();
+        return -1;
+    }
     if (!StartMainWindow(run, backend, SW_SHOW)) return -1;
     run->acceleratorCount = BuildMenuAccelerators(GoMenu(), run->accelerators, kMaxAccelerators);
     if (run->acceleratorCount > kMaxAccelerators) run->acceleratorCount = kMaxAccelerators;
@@ -147,7 +159,7 @@ int RunOrvendal(int argc, char** argv, const Backend* backend) {
     OrvendalRun run;
     if (StartOrvendal(&run, argc, argv, backend) != 0) {
         EndOrvendal(&run);
-        return 0;
+        return RanOutOfMemory() ? 1 : 0;
     }
     if (run.firstFrameOnly) {
         PresentFirstFrameAndStop(&run);

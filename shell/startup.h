@@ -28,18 +28,18 @@ struct OrvendalRun {
 
 // The whole run: StartOrvendal, the message loop, EndOrvendal. With ORVENDAL_EXIT_AFTER_FIRST_FRAME=1
 // it ends right after the first frame has been presented, writing no settings (and a first run does
-// not open the font dialog). Returns the exit
-// code: the quit message's, or 0 when the window could not be made.
+// not open the font dialog). Returns the exit code: the quit message's, 0 when the window could not
+// be made, 1 when memory ran out before the window was up (nothing is written then).
 int RunOrvendal(int argc, char** argv, const Backend* backend);
 
 // Clears App, reads the maker's switches and the command line ("/today", in any case, as the whole
 // command line), then StartMainWindow. Returns 0 with the main window up, -1 when it could not be
-// made (EndOrvendal still follows).
+// made or memory ran out on the way (EndOrvendal still follows; nothing is saved in that case).
 int StartOrvendal(OrvendalRun* run, int argc, char** argv, const Backend* backend);
 // Starts the window layer on `backend`, loads the settings, settles the lesson, creates the main
 // window and shows it with `showCommand`, painted; with no face name stored (a first run) it then
 // runs the font dialog and applies its description to the view. Returns the window, or nullptr when
-// the layer or the window could not be started.
+// the layer or the window could not be started, or memory ran out while the settings were read.
 PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int showCommand);
 // Registers the main window's class under `className`.
 void RegisterMainClass(void* instance, const char16_t* className);

@@ -12,4 +12,6 @@ int CmdCalendarTable(int argc, char** argv); // tools/cmd_calendar.cpp
 int CmdRender(int argc, char** argv);        // tools/cmd_render.cpp
 int CmdExport(int argc, char** argv);        // tools/cmd_export.cpp
 int CmdIcon(int argc, char** argv);          // tools/cmd_icon.cpp
+int CmdIndex(int argc, char** argv);         // tools/cmd_index.cpp
+int CmdSearch(int argc, char** argv);        // tools/cmd_search.cpp
 int CmdFonts(int argc, char** argv);         // tools/cmd_fonts.cpp

@@ -29,6 +29,15 @@ const Command kCommands[] = {
      "render N -o FILE.png [--size WxH] [--font FACE] [--font-size PX] [--alef 97|224|1488]\n"
      "         [--line K] [--reverse] [--back-link] [--select START:END]\n"
      "                           draw lesson N as the window would show it"},
+    {"index", CmdIndex,
+     "index [--bookmarks N,N,...]\n"
+     "                           the index fully opened, one entry a line: indent by level, lesson\n"
+     "                           number (- for a section), tab, title; bookmarks put their section first"},
+    {"search", CmdSearch,
+     "search PATTERN [--from N [-o FILE.png] [--size WxH]]\n"
+     "                           every hit of PATTERN (reading order; * and ? are wildcards), one a\n"
+     "                           line: lesson, START:END, hit, context; or the hit Search Again\n"
+     "                           reaches from the top of lesson N. Exit status 1 when none"},
     {"fonts", CmdFonts,
      "fonts [--hebrew]         the families the font dialog lists: character set (177 for Hebrew),\n"
      "                           'hebrew' or '-', the family, and 'default' on the face a first\n"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "content/records.h"
+#include "platform/services/alloc.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ Colour StyleColour(uint8_t style) {
 
 ArticleView* CreateArticleView(DeviceContext* dc, const Rect* rect, const FontDesc& font, uint16_t capacity) {
     if (!dc) return nullptr;
-    ArticleView* view = static_cast<ArticleView*>(std::calloc(1, sizeof(ArticleView)));
+    ArticleView* view = static_cast<ArticleView*>(AllocZeroed(1, sizeof(ArticleView)));
     if (!view) return nullptr;
     view->dc = dc;
     view->font = font;
@@ -58,7 +59,7 @@ ArticleView* CreateArticleView(DeviceContext* dc, const Rect* rect, const FontDe
         view->height = rect->bottom - rect->top;
     }
     if (capacity > 0) {
-        view->lines = static_cast<LineRec*>(std::malloc((size_t(capacity) + 1) * sizeof(LineRec)));
+        view->lines = static_cast<LineRec*>(AllocMemory((size_t(capacity) + 1) * sizeof(LineRec)));
         if (view->lines) {
             view->lines[0] = LineRec{};
             view->capacity = capacity;
@@ -89,8 +90,9 @@ int ResizeArticleView(ArticleView* view, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return kViewBadSize;
     view->width = width;
     view->height = height;
-    return LayoutLesson(view, view->text, 0);
+    return RelayoutKeepingPlace(view);
 }
+
 
 int SetViewFont(ArticleView* view, const FontDesc* font) {
     if (!view) return kViewMissing;
@@ -103,7 +105,7 @@ int SetViewFont(ArticleView* view, const FontDesc* font) {
         DeleteFont(node->font);
         node->font = CreatePlatformFont(StyleFontSpec(view->font, node->style));
     }
-    if (LayoutLesson(view, view->text, 0) != kViewOk) return 1;
+    if (RelayoutKeepingPlace(view) != kViewOk) return 1;
     return DrawArticle(view, 1);
 }
 
@@ -115,7 +117,7 @@ PlatformFont* SelectStyleFont(ArticleView* view, int arg) {
     PlatformFont* font = node ? node->font : nullptr;
     if (!font) {
         // A node whose font was deleted stays in the list; the new node in front of it shadows it.
-        node = static_cast<StyleFont*>(std::malloc(sizeof(StyleFont)));
+        node = static_cast<StyleFont*>(AllocMemory(sizeof(StyleFont)));
         if (node) {
             node->style = style;
             node->font = CreatePlatformFont(StyleFontSpec(view->font, style));
@@ -133,7 +135,7 @@ int GrowLines(ArticleView* view, uint16_t index) {
     uint32_t grown = uint32_t(view->capacity) + kLineGrowth;
     LineRec* lines = nullptr;
     // Line indexes are 16-bit: past 65535 records the array cannot grow without losing its end.
-    if (grown <= 0xFFFF) lines = static_cast<LineRec*>(std::malloc((size_t(grown) + 1) * sizeof(LineRec)));
+    if (grown <= 0xFFFF) lines = static_cast<LineRec*>(AllocMemory((size_t(grown) + 1) * sizeof(LineRec)));
     if (!lines) {
         if (view->lines && index <= view->capacity) view->lines[index] = LineRec{};
         return kViewNoMemory;

@@ -37,6 +37,8 @@ struct LinkEntry {
     uint16_t top;
 };
 
+constexpr int kPageTrailSize = 64;
+
 // Line units: every line record counts one, and a line ending a paragraph with StyleFlags 0x80 one
 // more for the blank line below it. firstLine, lineCount, scrollLimit and pageLines count in them.
 struct ArticleView {
@@ -47,6 +49,7 @@ struct ArticleView {
     FontDesc font;      // the view's own copy
     StyleFont* fonts;   // head of the font cache, owned
     int32_t x, y, width, height;
+    int32_t textX, textWidth;  // the column the last layout set the lines in, inside x and width
     uint16_t firstLine;
     uint16_t lineCount;
     uint16_t recordCount;
@@ -56,6 +59,15 @@ struct ArticleView {
     uint16_t selEnd;
     LinkEntry* links;    // filled by each draw; nullptr when the lesson has no link lines
     uint16_t viewFlags;  // bit 0: the back link is shown and can be tapped
+    // The first lines that a chain of forward page steps started from, oldest first, and where the
+    // last of them landed: a page step back from there retraces the chain exactly. Emptied by every
+    // layout.
+    uint16_t pageTrail[kPageTrailSize];
+    uint16_t pageTrailCount;
+    uint16_t pageTrailTop;
+    // 1 + the index of the first line record of the link that has the keyboard focus; 0: none.
+    // Emptied by every layout.
+    uint16_t focusLink;
 };
 
 constexpr uint16_t kViewShowBackLink = 0x1;
@@ -66,6 +78,7 @@ constexpr Colour kColourBlack = Rgb(0, 0, 0);
 constexpr Colour kColourNavy = Rgb(0, 0, 128);
 constexpr Colour kColourBlue = Rgb(0, 0, 255);
 constexpr Colour kColourYellow = Rgb(255, 255, 0);
+constexpr Colour kColourFocus = Rgb(0, 96, 208);  // the frame around the link with the keyboard focus
 
 // Result codes of the view's operations.
 constexpr int kViewOk = 0;
@@ -87,13 +100,18 @@ ArticleView* CreateArticleView(DeviceContext* dc, const Rect* rect, const FontDe
 // Releases the text, the lines, the link table and the fonts; the view itself too when `release` is
 // not 0 (otherwise it is left empty and may be laid out again).
 void DestroyArticleView(ArticleView* view, int release);
-// Stores the new size (x and y stay) and lays the view's own text out again. Returns -1 without a
-// view, -5 for a size not above 0 (nothing changes), else LayoutLesson's result. Does not draw.
+// Stores the new size (x and y stay) and lays the view's own text out again keeping the reader's
+// place (RelayoutKeepingPlace). Returns -1 without a view, -5 for a size not above 0 (nothing
+// changes), else LayoutLesson's result. Does not draw.
 int ResizeArticleView(ArticleView* view, int32_t width, int32_t height);
-// With a description: copies it, remakes every cached font, lays out again and redraws with
-// clearing; returns 1 when the layout fails, else DrawArticle's result. With nullptr: deletes the
-// cached fonts (the nodes stay, shadowed later) and returns 0. -1 without a view.
+// With a description: copies it, remakes every cached font, lays out again keeping the reader's
+// place and redraws with clearing; returns 1 when the layout fails, else DrawArticle's result. With
+// nullptr: deletes the cached fonts (the nodes stay, shadowed later) and returns 0. -1 without a view.
 int SetViewFont(ArticleView* view, const FontDesc* font);
+// Lays the view's own text out again (after a change of size, font or column) and makes the line
+// that holds the old top line's first byte the new top line, as far as scrollLimit allows. Returns
+// LayoutLesson's result (-1 without a view); on failure firstLine is left as it was. Does not draw.
+int RelayoutKeepingPlace(ArticleView* view);
 // Selects the font of style value arg & 0x1F, creating it on first use; with kStyleSetColour also
 // sets the style's text colour. Returns the font selected before, which the caller selects back
 // when done; nullptr without a view. When no font can be made the selection is left as it was.
@@ -138,6 +156,10 @@ int ComputeScrollLimit(ArticleView* view);
 // Moves firstLine to the line whose stretch holds `offset` (ends included), never beyond
 // scrollLimit. Returns 1 when found, 0 otherwise (firstLine unchanged).
 int ScrollToOffset(ArticleView* view, uint16_t offset);
+// The text offset of the first byte, in reading order, of the top line of the page (the line below
+// when the page starts on a blank line of double spacing): for a Hebrew line the last byte of its
+// stored stretch, else its first. -1 when the view has no lines there.
+int32_t TopLineOffset(const ArticleView* view);
 
 // ---- Drawing (draw.cpp) ----
 
@@ -152,6 +174,21 @@ int DrawHighlight(ArticleView* view);
 // the run's first character being drawn at (x, y).
 void HighlightRun(ArticleView* view, uint16_t start, uint16_t length, int32_t x, int32_t y);
 
+// ---- The keyboard's focus on the links (link_focus.cpp) ----
+// A link is the run of link lines that one box is drawn around. The hidden back link is none.
+
+// Moves the focus to the next link (direction > 0) or the previous one (direction < 0) among those
+// on the page, from the focused one when it is on the page; past the page's links, to the next (or
+// previous) link of the lesson, brought to the top of the page with one line unit above it (as far
+// as scrollLimit allows).
+// Without a focus on the page it starts at the page's first (or last) link. Returns 1 when the focus
+// moved (the caller redraws), 0 when there was no link that way (nothing changes); -1 without a view.
+int MoveLinkFocus(ArticleView* view, int direction);
+// The link id of the focused link when the last draw showed it, else 0.
+int FocusedLinkId(const ArticleView* view);
+// 1 when the lesson shows a back link (the view shows it and it has a back-link line), else 0.
+int ShowsBackLink(const ArticleView* view);
+
 // ---- Scrolling and hit testing (scroll.cpp) ----
 
 // Moves firstLine by n units: not above 0, and with `clamp` (or past the end) not further down once
@@ -159,6 +196,12 @@ void HighlightRun(ArticleView* view, uint16_t start, uint16_t length, int32_t x,
 // nothing moved or the move was refused (redraw 1 never draws then); with `redraw` not 0,
 // DrawArticle's result after clearing; else 3 when moved, 1 when not.
 int ScrollLines(ArticleView* view, int32_t n, int redraw, int clamp);
+// A page step of n units (`back` not 0 for a step toward the start, whose n is normally negative),
+// moved as ScrollLines(view, n, redraw, 1) moves: except that a step back from where a chain of
+// forward page steps landed returns to the line the last of them started from, so that paging back
+// undoes paging forward exactly whatever the heights of the lines on each page. Returns what
+// ScrollLines returns.
+int PageLines(ArticleView* view, int32_t n, int back, int redraw);
 // The link id (1..0x3FFF) of the link line drawn under (x, y) in the last draw, within the link box's
 // margins (10 pixels left and right, 2 above, 3 below); 0 when none.
 int LinkAtPoint(const ArticleView* view, int32_t x, int32_t y);

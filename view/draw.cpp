@@ -11,6 +11,8 @@ constexpr int32_t kBoxMarginX = 10;
 constexpr int32_t kBoxMarginTop = 2;
 constexpr int32_t kBoxMarginBottom = 3;
 constexpr int32_t kBoxCorner = 6;
+constexpr int32_t kFocusGap = 1;    // between a link's box and its focus frame
+constexpr int32_t kFocusWidth = 2;
 
 // Where the walk down the page stands.
 struct PagePos {
@@ -111,6 +113,28 @@ void DrawLineText(const ArticleView* view, const LineRec& line, int32_t y) {
     if (hebrew) ConvBuffer.alefOverride = kAlefLatin;
 }
 
+// Whether `line` belongs to the link that has the keyboard focus.
+bool HasFocus(const ArticleView* view, const LineRec* line) {
+    if (view->focusLink == 0) return false;
+    const LineRec* start = line;
+    while (start > view->lines && IsLinkLine(start[-1]) && start[-1].linkId == line->linkId) start--;
+    return start - view->lines == view->focusLink - 1;
+}
+
+// A frame kFocusWidth pixels wide, kFocusGap outside the link's box, kept inside the view.
+void DrawFocusFrame(const ArticleView* view, const Rect& box) {
+    int32_t out = kFocusGap + kFocusWidth;
+    Rect r = {box.left - out, box.top - out, box.right + out, box.bottom + out};
+    if (r.left < view->x) r.left = view->x;
+    if (r.top < view->y) r.top = view->y;
+    if (r.right > view->x + view->width) r.right = view->x + view->width;
+    if (r.bottom > view->y + view->height) r.bottom = view->y + view->height;
+    FillRectColour(view->dc, {r.left, r.top, r.right, r.top + kFocusWidth}, kColourFocus);
+    FillRectColour(view->dc, {r.left, r.bottom - kFocusWidth, r.right, r.bottom}, kColourFocus);
+    FillRectColour(view->dc, {r.left, r.top, r.left + kFocusWidth, r.bottom}, kColourFocus);
+    FillRectColour(view->dc, {r.right - kFocusWidth, r.top, r.right, r.bottom}, kColourFocus);
+}
+
 // The rounded box around a link line and the lines after it with the same link id, as far as they
 // are drawn on this page; its sides come from this line alone.
 void DrawLinkBox(const ArticleView* view, const PagePos& pos) {
@@ -123,9 +147,11 @@ void DrawLinkBox(const ArticleView* view, const PagePos& pos) {
         Advance(&walk);
     }
     PlatformBrush* brush = SelectBrush(view->dc, GetStockBrush(kHollowBrush));
-    DrawRoundRect(view->dc, first.x - kBoxMarginX, pos.y - kBoxMarginTop, first.x + first.width + kBoxMarginX,
-                  bottom + kBoxMarginBottom, kBoxCorner, kBoxCorner);
+    Rect box = {first.x - kBoxMarginX, pos.y - kBoxMarginTop, first.x + first.width + kBoxMarginX,
+                bottom + kBoxMarginBottom};
+    DrawRoundRect(view->dc, box.left, box.top, box.right, box.bottom, kBoxCorner, kBoxCorner);
     SelectBrush(view->dc, brush);
+    if (HasFocus(view, pos.line)) DrawFocusFrame(view, box);
 }
 
 void DrawRule(const ArticleView* view, const LineRec& line, int32_t y) {

@@ -1,6 +1,6 @@
 // The article view in the main window: creating it with the current lesson when the window is made
 // (HostView), keeping its size in step with the window, painting and immediate redraws, taps on the
-// view (links and tap paging) and the window's vertical scroll bar. The view object itself, its
+// view (links and tap paging), the keys that reach the links, and the window's vertical scroll bar. The view object itself, its
 // layout, drawing and scrolling are in view/article_view.h; the window procedure is the shell's.
 #pragma once
 
@@ -37,3 +37,15 @@ void UpdateScrollBar(PlatformWindow* window);
 // App.PreviousLesson at App.PreviousPosition), or with tap paging on pages the view back or forward
 // by the half of the view it fell in. Returns 1 when the tap was used, 0 when not.
 int HandleTap(PlatformWindow* window, ArticleView* view, int32_t x, int32_t y, int redraw);
+// Follows link `id` as a tap on it does: the linked lesson at its top, remembering the place left,
+// or for the back link (0x3FFF) App.PreviousLesson at App.PreviousPosition when there is one.
+// Returns 1 (a failure to load is the navigation's to handle).
+int FollowLink(PlatformWindow* window, int id);
+
+// The links from the keyboard, on App.View. Tab (direction 1) and Shift+Tab (-1) move the focus
+// frame (MoveLinkFocus) and redraw when it moved. Enter follows the focused link when the page shows
+// it and returns 1, else returns 0 and does nothing. Backspace and Alt+Left take the back link when
+// the lesson shows one and return 1, else 0.
+void TabToLink(PlatformWindow* window, int direction);
+int FollowFocusedLink(PlatformWindow* window);
+int TakeBackLink(PlatformWindow* window);

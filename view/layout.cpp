@@ -4,6 +4,7 @@
 
 #include "content/lettercode.h"
 #include "content/records.h"
+#include "platform/services/alloc.h"
 #include "view/article_view.h"
 
 namespace {
@@ -24,6 +25,9 @@ struct LayoutState {
     uint16_t linkId;
     uint16_t linkLines;  // line records made with a link id
 };
+
+// Characters of the body font that make a comfortable line when the setting asks for the default.
+constexpr int32_t kComfortableLineChars = 70;
 
 // One paragraph being broken into lines: its working text (the stored text, or for Hebrew a copy in
 // reading order) and where it lies in the lesson.
@@ -88,11 +92,11 @@ int32_t BreakAt(const uint8_t* q, int32_t fit) {
 int32_t LineX(const ArticleView* view, uint8_t flags, int32_t indent, int32_t m, int32_t extent) {
     switch (StyleAlign(flags)) {
         case kAlignRight:
-            return view->x + view->width - m - extent;
+            return view->textX + view->textWidth - m - extent;
         case kAlignCentre:
-            return view->x + (view->width - m - extent) / 2 + indent;
+            return view->textX + (view->textWidth - m - extent) / 2 + indent;
         default:
-            return view->x + m;
+            return view->textX + m;
     }
 }
 
@@ -153,7 +157,7 @@ int BreakParagraph(LayoutState* st, const Paragraph& p) {
         if (*q == 0) return kViewOk;
         if (st->i >= view->capacity && GrowLines(view, st->i) != kViewOk) return kViewNoMemory;
         int32_t c = r;
-        int32_t e = view->width - st->runningIndent;
+        int32_t e = view->textWidth - st->runningIndent;
         const uint8_t* labelStart = nullptr;
         const uint8_t* afterLabel = nullptr;
         if (st->labelWidth) {
@@ -199,13 +203,13 @@ int LayoutParagraph(LayoutState* st, const LessonRecord& rec, uint8_t style, int
     uint8_t* copy = nullptr;
     if (p.hebrew) {
         // Hebrew is stored in visual order; lines are broken in reading order, on a reversed copy.
-        copy = static_cast<uint8_t*>(std::malloc(size_t(p.n) + 1));
+        copy = static_cast<uint8_t*>(AllocMemory(size_t(p.n) + 1));
         if (!copy) return kViewNoMemory;
         for (uint32_t k = 0; k < p.n; k++) copy[k] = p.start[p.n - 1 - k];
         copy[p.n] = 0;
         p.start = copy;
     }
-    if (st->runningIndent >= view->width) st->runningIndent = 0;
+    if (st->runningIndent >= view->textWidth) st->runningIndent = 0;
     int rc = BreakParagraph(st, p);
     std::free(copy);
     return rc;
@@ -213,12 +217,12 @@ int LayoutParagraph(LayoutState* st, const LessonRecord& rec, uint8_t style, int
 
 void LayoutRule(LayoutState* st, const LessonRecord& rec) {
     ArticleView* view = st->view;
-    int32_t w = RuleWidth(rec.second, uint16_t(view->width));
-    int32_t x = view->x;
+    int32_t w = RuleWidth(rec.second, uint16_t(view->textWidth));
+    int32_t x = view->textX;
     if (StyleAlign(rec.styleFlags) == kAlignRight)
-        x = view->x + view->width - w;
+        x = view->textX + view->textWidth - w;
     else if (StyleAlign(rec.styleFlags) == kAlignCentre)
-        x = view->x + (view->width - w) / 2;
+        x = view->textX + (view->textWidth - w) / 2;
     LineRec& line = view->lines[st->i++];
     line = LineRec{};
     line.offset = uint16_t(rec.textOffset);
@@ -287,8 +291,44 @@ void MakeLinkTable(ArticleView* view, uint16_t linkLines) {
     std::free(view->links);
     view->links = nullptr;
     if (linkLines == 0) return;
-    view->links = static_cast<LinkEntry*>(std::malloc((size_t(linkLines) + 1) * sizeof(LinkEntry)));
+    view->links = static_cast<LinkEntry*>(AllocMemory((size_t(linkLines) + 1) * sizeof(LinkEntry)));
     if (view->links) view->links[0] = LinkEntry{};
+}
+
+// The line units before `line`.
+uint16_t UnitsBefore(const ArticleView* view, const LineRec* line) {
+    uint32_t units = 0;
+    for (const LineRec* l = view->lines; l < line; l++) units += HasBlankLineAfter(l->flags) ? 2 : 1;
+    return uint16_t(units);
+}
+
+// The line whose own bytes hold `offset` (a rule's or an empty line's: its offset), or nullptr.
+// Unlike ScrollToOffset this never takes the line that merely ends where the next one starts, as a
+// word cut at the end of a line does.
+const LineRec* LineHoldingByte(const ArticleView* view, uint16_t offset) {
+    for (const LineRec* line = view->lines; line->flags; line++) {
+        bool holds = line->length ? line->offset <= offset && offset < line->offset + line->length
+                                  : offset == line->offset;
+        if (holds) return line;
+    }
+    return nullptr;
+}
+
+// The column the lines are set in: the whole view, or on a view wider than App.MaxTextWidth allows
+// (below 0: kComfortableLineChars of the body font, selected in dc) a column that wide, centred.
+void PlaceTextColumn(ArticleView* view) {
+    int32_t limit = App.MaxTextWidth;
+    if (limit < 0) {
+        TextMetrics tm;
+        GetTextMetrics(view->dc, &tm);
+        limit = kComfortableLineChars * tm.aveCharWidth;
+    }
+    view->textX = view->x;
+    view->textWidth = view->width;
+    if (limit > 0 && view->width > limit) {
+        view->textX = view->x + (view->width - limit) / 2;
+        view->textWidth = limit;
+    }
 }
 
 bool RefusedText(const uint8_t* text) {
@@ -301,6 +341,8 @@ int LayoutLesson(ArticleView* view, uint8_t* text, int release) {
     if (!view) return kViewMissing;
     view->selStart = view->selEnd = 0;
     view->lineCount = view->scrollLimit = 0;
+    view->pageTrailCount = 0;
+    view->focusLink = 0;
     if (!text) {
         if (release) {
             std::free(view->text);
@@ -326,6 +368,7 @@ int LayoutLesson(ArticleView* view, uint8_t* text, int release) {
     st.text = text;
     st.currentStyle = 1;
     PlatformFont* kept = ChooseFont(&st, 1);
+    PlaceTextColumn(view);
     if (LayoutRecords(&st) != kViewOk) {
         // The old link table may be too small for the lines now in the array; none is safer than
         // one a draw could overrun.
@@ -379,4 +422,36 @@ int ScrollToOffset(ArticleView* view, uint16_t offset) {
         units += HasBlankLineAfter(line->flags) ? 2 : 1;
     }
     return 0;
+}
+
+int32_t TopLineOffset(const ArticleView* view) {
+    if (!view || !view->lines) return -1;
+    uint32_t units = 0;
+    const LineRec* line = view->lines;
+    // A page that starts on a blank line starts, for the reader, with the line below it.
+    for (; line->flags && units < view->firstLine; line++) units += HasBlankLineAfter(line->flags) ? 2 : 1;
+    if (!line->flags) return -1;
+    // Hebrew is stored in visual order: the line's first word in reading order ends its stretch.
+    if (IsHebrewStyle(line->flags) && line->length) return line->offset + line->length - 1;
+    return line->offset;
+}
+
+int RelayoutKeepingPlace(ArticleView* view) {
+    if (!view) return kViewMissing;
+    // Line units change with the layout; the text under the reader's eyes must not.
+    int32_t top = TopLineOffset(view);
+    uint16_t kept = view->firstLine;
+    int rc = LayoutLesson(view, view->text, 0);
+    if (rc != kViewOk) {
+        view->firstLine = kept;
+        return rc;
+    }
+    if (top < 0) return rc;
+    if (const LineRec* line = LineHoldingByte(view, uint16_t(top))) {
+        uint16_t units = UnitsBefore(view, line);
+        view->firstLine = units <= view->scrollLimit ? units : view->scrollLimit;
+    } else {
+        ScrollToOffset(view, uint16_t(top));
+    }
+    return rc;
 }

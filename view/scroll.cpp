@@ -27,6 +27,31 @@ int ScrollLines(ArticleView* view, int32_t n, int redraw, int clamp) {
     return moved ? kViewMoved : kViewNoChange;
 }
 
+int PageLines(ArticleView* view, int32_t n, int back, int redraw) {
+    if (!view) return kViewMissing;
+    uint16_t from = view->firstLine;
+    bool onTrail = view->pageTrailCount > 0 && from == view->pageTrailTop;
+    if (back && onTrail) {
+        uint16_t back = view->pageTrail[--view->pageTrailCount];
+        int rc = ScrollLines(view, int32_t(back) - from, redraw, 1);
+        view->pageTrailTop = view->firstLine;
+        return rc;
+    }
+    // A forward step from anywhere but the trail's end starts a new chain; a back step off the
+    // trail leaves none.
+    if (!onTrail || back) view->pageTrailCount = 0;
+    int rc = ScrollLines(view, n, redraw, 1);
+    if (!back && view->firstLine > from) {
+        if (view->pageTrailCount == kPageTrailSize) {
+            for (int k = 1; k < kPageTrailSize; k++) view->pageTrail[k - 1] = view->pageTrail[k];
+            view->pageTrailCount--;
+        }
+        view->pageTrail[view->pageTrailCount++] = from;
+        view->pageTrailTop = view->firstLine;
+    }
+    return rc;
+}
+
 int LinkAtPoint(const ArticleView* view, int32_t x, int32_t y) {
     if (!view || !view->links) return 0;
     for (const LinkEntry* entry = view->links; entry->line; entry++) {

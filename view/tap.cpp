@@ -34,13 +34,7 @@ void UpdateScrollBar(PlatformWindow* window) {
 int HandleTap(PlatformWindow* window, ArticleView* view, int32_t x, int32_t y, int redraw) {
     if (!PointInView(view, x, y)) return 0;
     int id = LinkAtPoint(view, x, y);
-    if (id != 0) {
-        if (id != kBackLinkId)
-            GoToLesson(window, uint16_t(id), 0, 1);
-        else if (App.PreviousLesson != 0)
-            GoToLesson(window, App.PreviousLesson, App.PreviousPosition, 0);
-        return 1;
-    }
+    if (id != 0) return FollowLink(window, id);
     if (!(App.Flags & kFlagTapPaging)) return 0;
 
     int32_t size, c, origin;
@@ -55,8 +49,30 @@ int HandleTap(PlatformWindow* window, ArticleView* view, int32_t x, int32_t y, i
     }
     int32_t step = TapPageStep(view);
     // The upper (or left) half pages back toward the start, the other half forward.
-    if (c < origin + size / 2) step = -step;
-    ScrollLines(view, step, redraw, 1);
+    bool back = c < origin + size / 2;
+    PageLines(view, back ? -step : step, back ? 1 : 0, redraw);
     UpdateScrollBar(window);
     return 1;
+}
+
+int FollowLink(PlatformWindow* window, int id) {
+    if (id != kBackLinkId)
+        GoToLesson(window, uint16_t(id), 0, 1);
+    else if (App.PreviousLesson != 0)
+        GoToLesson(window, App.PreviousLesson, App.PreviousPosition, 0);
+    return 1;
+}
+
+void TabToLink(PlatformWindow* window, int direction) {
+    if (MoveLinkFocus(App.View, direction) == 1) RedrawView(window, kPaintAll);
+}
+
+int FollowFocusedLink(PlatformWindow* window) {
+    int id = FocusedLinkId(App.View);
+    return id ? FollowLink(window, id) : 0;
+}
+
+int TakeBackLink(PlatformWindow* window) {
+    if (!ShowsBackLink(App.View) || App.PreviousLesson == 0) return 0;
+    return FollowLink(window, kBackLinkId);
 }

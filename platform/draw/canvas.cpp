@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services/alloc.h"
+
 namespace {
 
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
@@ -15,7 +17,7 @@ constexpr int64_t kMaxPixels = int64_t(1) << 28;
 uint32_t* AllocatePixels(int32_t w, int32_t h) {
     if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels) return nullptr;
     size_t n = size_t(w) * size_t(h);
-    uint32_t* pixels = static_cast<uint32_t*>(std::malloc(n * sizeof(uint32_t)));
+    uint32_t* pixels = static_cast<uint32_t*>(AllocMemory(n * sizeof(uint32_t)));
     if (pixels)
         for (size_t i = 0; i < n; i++) pixels[i] = kOpaqueWhite;
     return pixels;
@@ -26,7 +28,7 @@ uint32_t* AllocatePixels(int32_t w, int32_t h) {
 Canvas* CreateCanvas(int32_t w, int32_t h) {
     uint32_t* pixels = AllocatePixels(w, h);
     if (!pixels) return nullptr;
-    Canvas* canvas = static_cast<Canvas*>(std::malloc(sizeof(Canvas)));
+    Canvas* canvas = static_cast<Canvas*>(AllocMemory(sizeof(Canvas)));
     if (!canvas) {
         std::free(pixels);
         return nullptr;
@@ -72,7 +74,7 @@ int WriteCanvasPng(const Canvas* canvas, const char* path, const Rect* area) {
     int32_t w = r.right - r.left, h = r.bottom - r.top;
 
     // The simplified libpng writer reports errors through its return value rather than longjmp.
-    uint8_t* rgb = static_cast<uint8_t*>(std::malloc(size_t(w) * size_t(h) * 3));
+    uint8_t* rgb = static_cast<uint8_t*>(AllocMemory(size_t(w) * size_t(h) * 3));
     if (!rgb) return -1;
     uint8_t* out = rgb;
     for (int32_t y = r.top; y < r.bottom; y++) {

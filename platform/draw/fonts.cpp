@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/draw/font_cache.h"
+#include "platform/services/alloc.h"
 #include "platform/services/system.h"
 
 struct FontFace {
@@ -175,7 +176,7 @@ FontFace* OpenFace(const FaceChoice& choice) {
     if (!lib) return nullptr;
     FT_Face ft;
     if (FT_New_Face(lib, choice.path, choice.index, &ft) != 0) return nullptr;
-    FontFace* face = static_cast<FontFace*>(std::calloc(1, sizeof(FontFace)));
+    FontFace* face = static_cast<FontFace*>(AllocZeroed(1, sizeof(FontFace)));
     if (!face) {
         FT_Done_Face(ft);
         return nullptr;
@@ -329,7 +330,7 @@ PlatformFont* MakeFont(const FontSpec& fontSpec, PlatformFont* font) {
 GlyphBlock* EnsureBlock(PlatformFont* font, char16_t c) {
     GlyphBlock*& block = font->blocks[c >> 8];
     if (!block) {
-        block = static_cast<GlyphBlock*>(std::calloc(1, sizeof(GlyphBlock)));
+        block = static_cast<GlyphBlock*>(AllocZeroed(1, sizeof(GlyphBlock)));
         if (block)
             for (int16_t& a : block->advance) a = -1;
     }
@@ -361,7 +362,7 @@ void KeepBitmap(const FT_GlyphSlot slot, GlyphImage* img) {
     const FT_Bitmap& bm = slot->bitmap;
     if (bm.width == 0 || bm.rows == 0 || bm.width > 4 * kMaxPixelSize || bm.rows > 4 * kMaxPixelSize) return;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return;
-    uint8_t* coverage = static_cast<uint8_t*>(std::malloc(size_t(bm.width) * bm.rows));
+    uint8_t* coverage = static_cast<uint8_t*>(AllocMemory(size_t(bm.width) * bm.rows));
     if (!coverage) return;
     int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
     for (unsigned y = 0; y < bm.rows; y++) {
@@ -495,7 +496,7 @@ PlatformFont* DefaultFont() {
 }
 
 PlatformFont* CreatePlatformFont(const FontSpec& fontSpec) {
-    PlatformFont* font = static_cast<PlatformFont*>(std::calloc(1, sizeof(PlatformFont)));
+    PlatformFont* font = static_cast<PlatformFont*>(AllocZeroed(1, sizeof(PlatformFont)));
     if (!font) return nullptr;
     font->spec = fontSpec;
     return MakeFont(fontSpec, font);
@@ -553,7 +554,7 @@ int ListHebrewFamilies(const char* const** names) {
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
         FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
         if (set && set->nfont > 0)
-            families = static_cast<const char**>(std::calloc(size_t(set->nfont), sizeof(char*)));
+            families = static_cast<const char**>(AllocZeroed(size_t(set->nfont), sizeof(char*)));
         for (int i = 0; families && i < set->nfont; i++) {
             FcChar8* family;
             if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;

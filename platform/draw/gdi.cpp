@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/draw/font_cache.h"
+#include "platform/services/alloc.h"
 
 struct PlatformBrush {
     Colour colour;
@@ -214,7 +215,7 @@ int64_t SourceIndex(int64_t i, int64_t dstSize, int64_t srcStart, int64_t srcSiz
 // ---- device contexts ----
 
 DeviceContext* CreateDeviceContext(Canvas* canvas, int32_t originX, int32_t originY, const Rect* clip) {
-    DeviceContext* dc = static_cast<DeviceContext*>(std::calloc(1, sizeof(DeviceContext)));
+    DeviceContext* dc = static_cast<DeviceContext*>(AllocZeroed(1, sizeof(DeviceContext)));
     if (!dc) return nullptr;
     dc->font = DefaultFont();
     dc->textColour = Rgb(0, 0, 0);
@@ -325,7 +326,7 @@ PlatformPen* GetStockPen(StockObject which) {
 }
 
 PlatformBrush* CreateSolidBrush(Colour c) {
-    PlatformBrush* brush = static_cast<PlatformBrush*>(std::calloc(1, sizeof(PlatformBrush)));
+    PlatformBrush* brush = static_cast<PlatformBrush*>(AllocZeroed(1, sizeof(PlatformBrush)));
     if (brush) brush->colour = c & 0xFFFFFF;
     return brush;
 }
@@ -484,8 +485,8 @@ PlatformBitmap* CreateBitmapFromBits(int32_t width, int32_t height, int bitsPerP
                                      const Colour* palette) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 26) || !bits) return nullptr;
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 32) return nullptr;
-    PlatformBitmap* bitmap = static_cast<PlatformBitmap*>(std::calloc(1, sizeof(PlatformBitmap)));
-    uint32_t* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * height * sizeof(uint32_t)));
+    PlatformBitmap* bitmap = static_cast<PlatformBitmap*>(AllocZeroed(1, sizeof(PlatformBitmap)));
+    uint32_t* pixels = static_cast<uint32_t*>(AllocMemory(size_t(width) * height * sizeof(uint32_t)));
     if (!bitmap || !pixels) {
         std::free(bitmap);
         std::free(pixels);

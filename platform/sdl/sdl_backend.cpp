@@ -23,6 +23,8 @@
 #include <thread>
 
 #include "platform/draw/gdi.h"
+#include "platform/sdl/window_manager.h"
+#include "platform/sdl/x11_clipboard.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
 #include "platform/window/window.h"
@@ -44,13 +46,17 @@ struct SdlState {
     // size (SDL makes a new one, maybe at the same address, when the window's size changes).
     SDL_Surface* shownSurface;
     int32_t shownWidth, shownHeight, surfaceWidth, surfaceHeight;
-    uint32_t wakeEvent;        // our user events: wake, and the session ending from a signal
+    uint32_t wakeEvent;  // our user events: wake, and the session ending from a signal
     uint32_t quitEvent;
     std::deque<BackendEvent> ready;  // events made from one SDL event and not yet handed out
     int fingerDown;
     SDL_FingerID finger;
-    int textInputAlways;  // no on-screen keyboard: typed text stays on, as a keyboard always types
-    int redrawPending;    // the window lost its contents; shown again by the next frame or wait
+    int mouseHeld;         // the left button's press was handed out and its release not yet
+    uint32_t copyButtons;  // buttons whose press was a touch screen's copy of a finger (bit 1 << n)
+    int textInputAlways;   // no on-screen keyboard: typed text stays on, as a keyboard always types
+    int redrawPending;     // the window lost its contents; shown again by the next frame or wait
+    int coveringByHand;    // full screen without a window manager: the window moved over the display
+    SDL_Rect windowed;     // where the window was before that
     struct sigaction oldTerm, oldInt, oldHup;
     int signalPipe[2];
     std::thread signalWatcher;
@@ -174,12 +180,14 @@ void FingerPosition(const SDL_TouchFingerEvent& f, int32_t* x, int32_t* y) {
     *y = std::clamp(int32_t(std::lround(f.y * h)), 0, std::max(h - 1, 0));
 }
 
-// Only the first finger down points; the others are ignored until it lifts.
+// Only the first finger down points; the others are ignored until it lifts. A finger that lands while
+// the mouse's left button is held is ignored too: that press was its copy (see IsTouchCopy), which
+// already made the tap.
 void TranslateFinger(const SDL_TouchFingerEvent& f) {
     int32_t x, y;
     FingerPosition(f, &x, &y);
     if (f.type == SDL_FINGERDOWN) {
-        if (S.fingerDown) return;
+        if (S.fingerDown || S.mouseHeld) return;
         S.fingerDown = 1;
         S.finger = f.fingerId;
         QueuePointer(kEventPointerDown, x, y, 1, 1);
@@ -191,6 +199,41 @@ void TranslateFinger(const SDL_TouchFingerEvent& f) {
             QueuePointer(kEventPointerUp, x, y, 1, 1);
         }
     }
+}
+
+// A touch screen under X moves the system pointer too: a finger's press and release come twice, as
+// finger events and as the pointer's button, and nothing marks the pointer's copy as made by a
+// finger. Handing out both would make every tap two taps, the first at once and the second when the
+// finger lifts, however long it was held. The finger's own events are the ones kept (they tell a tap
+// from a drag), so a press is a copy when a finger is down already, when the touch screen reports
+// one down, or when a finger's landing waits behind the press in SDL's queue.
+bool IsTouchCopy() {
+    if (S.fingerDown) return true;
+    for (int i = 0; i < SDL_GetNumTouchDevices(); i++)
+        if (SDL_GetNumTouchFingers(SDL_GetTouchDevice(i)) > 0) return true;
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FINGERDOWN, SDL_FINGERDOWN) > 0;
+}
+
+void TranslateButton(const SDL_MouseButtonEvent& b) {
+    // SDL's own mouse copies of fingers, and the X buttons, are not pointer events of ours.
+    if (b.which == SDL_TOUCH_MOUSEID || b.button < 1 || b.button > 3) return;
+    uint32_t bit = 1u << b.button;
+    if (b.type == SDL_MOUSEBUTTONDOWN) {
+        if (IsTouchCopy()) {
+            S.copyButtons |= bit;
+            return;
+        }
+        if (b.button == SDL_BUTTON_LEFT) S.mouseHeld = 1;
+        QueuePointer(kEventPointerDown, b.x, b.y, b.button, 0);
+        return;
+    }
+    if (S.copyButtons & bit) {
+        S.copyButtons &= ~bit;
+        return;
+    }
+    if (b.button == SDL_BUTTON_LEFT) S.mouseHeld = 0;
+    QueuePointer(kEventPointerUp, b.x, b.y, b.button, 0);
 }
 
 void TranslateWheel(const SDL_MouseWheelEvent& w) {
@@ -259,6 +302,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
+            if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) S.mouseHeld = 0;
             BackendEvent ev = Blank(kEventFocus);
             ev.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
             Queue(ev);
@@ -303,13 +347,11 @@ int Translate(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            // A finger's taps arrive as finger events; SDL's copies of them as mouse events are dropped.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button < 1 || e.button.button > 3) break;
-            QueuePointer(e.type == SDL_MOUSEBUTTONDOWN ? kEventPointerDown : kEventPointerUp, e.button.x,
-                         e.button.y, e.button.button, 0);
+            TranslateButton(e.button);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            // While a finger is down the pointer only follows it.
+            if (e.motion.which == SDL_TOUCH_MOUSEID || S.fingerDown || S.copyButtons) break;
             QueuePointer(kEventPointerMove, e.motion.x, e.motion.y, int32_t(e.motion.state & 7), 0);
             break;
         case SDL_MOUSEWHEEL:
@@ -353,6 +395,20 @@ void GetDisplaySize(int32_t* width, int32_t* height) {
 }
 
 void StartSignalWatcher();
+void Wake();
+
+// The system clipboard: X11's selection through its own connection, or SDL's text clipboard
+// where SDL shows the window without X.
+void StartSystemClipboard() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !strcmp(driver, "x11")) StartX11Clipboard(nullptr, Wake);
+    else UseSdlTextClipboard(1);
+}
+
+void StopSystemClipboard() {
+    StopX11Clipboard(1);
+    UseSdlTextClipboard(0);
+}
 
 int WaitEvent(BackendEvent* ev, int32_t timeoutMs) {
     if (TakeReady(ev)) return 1;
@@ -362,6 +418,7 @@ int WaitEvent(BackendEvent* ev, int32_t timeoutMs) {
         SDL_Event e;
         int got;
         if (timeoutMs != 0 && S.redrawPending) Redraw();
+        PumpX11Clipboard();
         if (timeoutMs < 0) {
             got = SDL_WaitEvent(&e);
         } else {
@@ -398,8 +455,33 @@ void Present(const Canvas* canvas, const Rect& area) {
     SDL_UpdateWindowSurfaceRects(S.window, &changed, 1);
 }
 
+// Full screen where no window manager would carry it out (a bare X server, as on a kiosk or a
+// handheld): the program moves its own window, without a frame, over the whole display, and puts it
+// back where it was when full screen ends.
+void CoverDisplayByHand(int on) {
+    if (on && !S.coveringByHand) {
+        SDL_GetWindowPosition(S.window, &S.windowed.x, &S.windowed.y);
+        SDL_GetWindowSize(S.window, &S.windowed.w, &S.windowed.h);
+        SDL_Rect display;
+        int index = SDL_GetWindowDisplayIndex(S.window);
+        if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return;
+        S.coveringByHand = 1;
+        SDL_SetWindowBordered(S.window, SDL_FALSE);
+        SDL_SetWindowPosition(S.window, display.x, display.y);
+        SDL_SetWindowSize(S.window, display.w, display.h);
+    } else if (!on && S.coveringByHand) {
+        S.coveringByHand = 0;
+        SDL_SetWindowBordered(S.window, SDL_TRUE);
+        SDL_SetWindowSize(S.window, S.windowed.w, S.windowed.h);
+        SDL_SetWindowPosition(S.window, S.windowed.x, S.windowed.y);
+    }
+}
+
 void SetFullScreen(int on) {
-    SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (S.coveringByHand || (on && !WindowManagerTakesFullScreen(S.window)))
+        CoverDisplayByHand(on);
+    else
+        SDL_SetWindowFullscreen(S.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void SetTextInput(int on) {
@@ -639,6 +721,7 @@ bool InitVideo() {
 }
 
 void CloseEverything() {
+    StopSystemClipboard();
     RemoveSignals();
     {
         std::lock_guard<std::mutex> guard(WakeLock);
@@ -707,6 +790,7 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
         Open = true;
     }
     InstallSignals();
+    StartSystemClipboard();
     TheBackend = {"sdl",         GetDisplaySize, WaitEvent, NowMs,    Present,
                   SetFullScreen, SetTextInput,   Raise,     SetTitle, Wake};
     return &TheBackend;

@@ -1,11 +1,13 @@
 // The SDL2 backend: the real window under the window layer (platform/window/backend.h). This file owns the
 // one SDL window, its renderer and texture, and the translation of SDL's events; the layer owns every
 // window, message and pixel, and programs see none of SDL.
-// Supports: a resizable window, portrait by default; full screen over the whole display; keys with
+// Supports: a resizable window, portrait by default; full screen over the whole display (by the
+//   window manager, or moved there by the backend itself on an X server without one); keys with
 //   Shift, Ctrl and Alt as VK_ codes (letters and digits by key position when the layout is not
 //   Latin, so Ctrl+F works on a Hebrew keyboard); typed text from text input, input methods and the
-//   on-screen keyboard where SDL has one; mouse and touch (the first finger, flagged as touch); the
-//   wheel; resizes, focus, closing; SIGTERM, SIGINT and SIGHUP as the session ending; the display
+//   on-screen keyboard where SDL has one; mouse and touch (the first finger, flagged as touch; the
+//   pointer's copy of a finger that a touch screen under X also sends is dropped); the wheel;
+//   resizes, focus, closing; SIGTERM, SIGINT and SIGHUP as the session ending; the display
 //   connection breaking (display_loss.cpp); the system's low-memory notice; wake from any thread;
 //   the program icon (resource 101) on the window. Only the changed part of the canvas is uploaded;
 //   a window that lost its contents is shown again once, by the next frame or before the next wait.
@@ -15,7 +17,8 @@
 // HiDPI: the canvas is in window coordinates (SDL's logical pixels), as the window's surface is; a
 //   scaled output is scaled by the system.
 // Stands in for: the handheld's screen and its input devices, the shell's full-screen switch and
-//   the input panel (text input). Not here: the clipboard.
+//   the input panel (text input). The system clipboard is x11_clipboard.h's, started and served
+//   from here: the X11 selection, or SDL's text clipboard without X.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/alloc.h"
 #include "platform/services/clipboard_backend.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool ReadsForeign() {
 // A copy of size bytes followed by two zero bytes; nullptr when memory ran out.
 uint8_t* CopyBytes(const void* data, size_t size) {
     if (size > SIZE_MAX - 2) return nullptr;
-    uint8_t* p = static_cast<uint8_t*>(malloc(size + 2));
+    uint8_t* p = static_cast<uint8_t*>(AllocMemory(size + 2));
     if (!p) return nullptr;
     if (size) memcpy(p, data, size);
     p[size] = p[size + 1] = 0;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -30,11 +31,11 @@ namespace {
 
 constexpr uint32_t kMsgInstanceRequest = WM_USER + 1;
 constexpr const char16_t* kServiceClass = u"OrvendalInstance";
-// How long a later start keeps trying while the first one is still between its lock and its listen,
-// and how long it waits for the first one's answer.
-constexpr int kConnectTryMs = 3000;
+// How long a later start waits, in all, for the first one to listen and answer: long enough for a
+// first reader that is still starting on a slow machine, short enough that a start behind one
+// that is stopped does not hang. kConnectRetryMs paces the tries while nobody listens.
+constexpr int kHandOverWaitMs = 10000;
 constexpr int kConnectRetryMs = 20;
-constexpr int kAnswerWaitMs = 2000;
 // How long the listener waits for a connected peer to send its request.
 constexpr int kRequestWaitMs = 1000;
 // Requests kept for the user-interface thread before it takes them; more starts than this while the
@@ -73,16 +74,17 @@ void SleepMs(int ms) {
     }
 }
 
+bool NameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '_';
+}
+
 bool ValidName(const char* name) {
     if (!name || !name[0]) return false;
     size_t n = strlen(name);
-    if (n > 64 || name[0] == '.') return false;
-    for (size_t i = 0; i < n; i++) {
-        char c = name[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '-' || c == '_';
-        if (!ok) return false;
-    }
+    if (n > kInstanceNameMax || name[0] == '.') return false;
+    for (size_t i = 0; i < n; i++)
+        if (!NameChar(name[i])) return false;
     return true;
 }
 
@@ -241,9 +243,9 @@ void StartListener() {
     if (!Svc.listener.joinable()) Svc.listener = std::thread(ListenerMain, Svc.listenFd, Svc.stopPipe[0]);
 }
 
-// Sends the request to the first instance. Returns 0 when it answered, 1 when nobody listens (yet),
-// -2 when it took the request badly or not at all.
-int AskFirst(const InstanceRequest& request) {
+// Sends the request to the first instance, waiting up to answerMs for its answer. Returns 0 when it
+// answered, 1 when nobody listens (yet), -2 when it took the request badly or not at all.
+int AskFirst(const InstanceRequest& request, int answerMs) {
     sockaddr_un addr;
     if (!FillAddress(Svc.socketPath, &addr)) return -2;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -255,7 +257,7 @@ int AskFirst(const InstanceRequest& request) {
     int result = -2;
     Answer answer;
     if (PeerIsUs(fd) && send(fd, &request, sizeof(request), MSG_NOSIGNAL) == ssize_t(sizeof(request)) &&
-        WaitReadable(fd, kAnswerWaitMs) && recv(fd, &answer, sizeof(answer), 0) == ssize_t(sizeof(answer)) &&
+        WaitReadable(fd, answerMs) && recv(fd, &answer, sizeof(answer), 0) == ssize_t(sizeof(answer)) &&
         answer.magic == kInstanceMagic && answer.accepted == 1) {
         result = 0;
     }
@@ -274,11 +276,12 @@ int AskOrTakeOver(uint32_t flags) {
     request.pid = int32_t(getpid());
     uint32_t start = MonotonicMs();
     for (;;) {
-        int asked = AskFirst(request);
+        int left = kHandOverWaitMs - int(MonotonicMs() - start);
+        int asked = AskFirst(request, left > 0 ? left : 0);
         if (asked <= 0) return asked;
         int locked = TryLock(Svc.lockFd);
         if (locked != 0) return locked;
-        if (int(MonotonicMs() - start) >= kConnectTryMs) return -2;
+        if (int(MonotonicMs() - start) >= kHandOverWaitMs) return -2;
         SleepMs(kConnectRetryMs);
     }
 }
@@ -317,7 +320,38 @@ intptr_t ServiceWindowProc(PlatformWindow* window, uint32_t message, uintptr_t w
     }
 }
 
+// An X display name without its screen number, and with "unix" (the local socket) written as no
+// host: ":0", ":0.0" and "unix:0.1" are the same display.
+std::string XDisplayWithoutScreen(const std::string& display) {
+    size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return display;
+    std::string host = display.substr(0, colon), number = display.substr(colon + 1);
+    size_t dot = number.find('.');
+    if (dot != std::string::npos) number.resize(dot);
+    if (host == "unix") host.clear();
+    return host + ":" + number;
+}
+
 }  // namespace
+
+int InstanceNameForDisplay(const char* base, int wayland, const char* display, char* out, size_t size) {
+    if (!base || !display || !display[0] || !out || size == 0) return -1;
+    std::string id = wayland ? std::string(display) : XDisplayWithoutScreen(display);
+    std::string name = std::string(base) + (wayland ? "-wl-" : "-x");
+    for (char c : id) name.push_back(NameChar(c) ? c : '_');
+    if (name.size() > kInstanceNameMax) {
+        // A display name too long to spell out (a socket path) is told apart by its hash.
+        uint32_t hash = 2166136261u;
+        for (char c : id) hash = (hash ^ uint8_t(c)) * 16777619u;
+        char tail[12];
+        std::snprintf(tail, sizeof tail, "-%08x", unsigned(hash));
+        name.resize(kInstanceNameMax - std::strlen(tail));
+        name += tail;
+    }
+    if (!ValidName(name.c_str()) || name.size() >= size) return -1;
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return 0;
+}
 
 int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flags, InstanceListen listen) {
     if (Svc.held) return -3;

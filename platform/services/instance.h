@@ -5,6 +5,7 @@
 // offers the usual rule); this file owns only the lock, the socket and the hand-over.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct PlatformWindow;
@@ -27,16 +28,26 @@ static_assert(sizeof(InstanceRequest) == 32, "the request's size is part of the 
 // Called on the user-interface thread, from inside the message loop, once per request.
 using InstanceRequestFn = void (*)(const InstanceRequest& request);
 
+constexpr size_t kInstanceNameMax = 64;
+
+// The instance name for one display: one reader per user per display. `display` is the X display
+// name ($DISPLAY; its screen number and a "unix" host are ignored) or, with wayland set, the Wayland
+// compositor's name. Writes `base` followed by the display, spelled with name characters only, and
+// returns 0; -1 for no display, a bad base or too small a buffer.
+int InstanceNameForDisplay(const char* base, int wayland, const char* display, char* out, size_t size);
+
 // Decides whether this process is the first instance of `name` (letters, digits, '.', '-', '_'; at
-// most 64 characters) for the current user. The lock and the socket live in $XDG_RUNTIME_DIR/orvendal,
+// most kInstanceNameMax characters) for the current user. The lock and the socket live in $XDG_RUNTIME_DIR/orvendal,
 // or in /tmp/orvendal-<uid> when that variable does not name a folder of ours.
 // Returns:
 //   1  this is the first instance: requests from later starts will reach onRequest (see
 //      InstanceAttach); call InstanceRelease before the process ends;
 //   0  another instance runs and has received the request: the caller ends (exit code 0);
 //  -1  the service could not be set up (folder, lock or socket); -2 another instance holds the lock
-//      but did not answer in time; -3 already acquired in this process; -4 a bad name or no callback.
-// On any negative result the caller runs as the first instance, without the service.
+//      but did not answer within 10 s, while it is still starting or if it is stopped; -3 already
+//      acquired in this process; -4 a bad name or no callback.
+// On -2 the caller must not run: a live process holds the lock, and two readers would write the same
+// settings. On the other negative results it may run as the first instance, without the service.
 // `listen` says when the thread that answers later starts begins (below).
 enum InstanceListen {
     kInstanceListenNow = 0,

@@ -1,7 +1,9 @@
 #include "platform/services/registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/services/alloc.h"
 #include "platform/services/system.h"
 
 // The settings file, one item a line:
@@ -68,6 +71,9 @@ struct Store {
 };
 
 Store* store;
+// Why the last flush failed, and where it kept a damaged file (for the shell's report).
+std::string flushFailure;
+std::string keptDamaged;
 // Keys opened before RegReloadStore point into a store that is gone; the generation tells them apart.
 uint32_t storeGeneration = 1;
 int openKeys;
@@ -690,10 +696,13 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
     return ok ? 0 : -1;
 }
 
-// Keeps the file about to be replaced beside it under a name no earlier copy has.
+// Keeps the file about to be replaced beside it under a name no earlier copy has, and notes that
+// name in keptDamaged.
 int KeepDamagedFile(const std::string& path) {
+    // No file there, or something that is not one (a folder): nothing of the reader's to keep.
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : -1;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+    if (!S_ISREG(st.st_mode)) return 0;
     LocalDateTime now;
     GetLocalDateTime(&now);
     char stamp[64];
@@ -706,24 +715,53 @@ int KeepDamagedFile(const std::string& path) {
             copy += std::to_string(n);
         }
         // A hard link keeps the very bytes without copying them and never replaces a file.
-        if (link(path.c_str(), copy.c_str()) == 0) return 0;
-        if (errno == EEXIST) continue;
-        int r = CopyToNewFile(path, copy);
+        int r = link(path.c_str(), copy.c_str()) == 0 ? 0 : errno == EEXIST ? 1 : CopyToNewFile(path, copy);
+        if (r == 0) keptDamaged = copy;
         if (r <= 0) return r;
     }
     return -1;
 }
 
+// Notes the system's reason for the failure that has just happened, unless one is noted already.
+void NoteFailure(int err) {
+    if (flushFailure.empty()) flushFailure = std::strerror(err ? err : EIO);
+}
+
+// Removes the temporary files that writers killed half-way left beside the file. A writer holds
+// a lock on its temporary file until it is renamed, so a file that can be locked is nobody's.
+void RemoveStaleTemporaries(const std::string& path) {
+    std::string folder = FolderOf(path);
+    size_t slash = path.rfind('/');
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        std::string stale = folder + "/" + e->d_name;
+        int fd = open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(stale.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
 int WriteFileAtomically(const std::string& path, const std::string& text) {
+    RemoveStaleTemporaries(path);
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        NoteFailure(errno);
+        return -1;
+    }
+    flock(fd, LOCK_EX | LOCK_NB);
     struct stat st;
     if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 0777);
-    bool ok = WriteAll(fd, text.data(), text.size());
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = WriteAll(fd, text.data(), text.size()) || (NoteFailure(errno), false);
+    ok = ok && (fsync(fd) == 0 || (NoteFailure(errno), false));
+    ok = (close(fd) == 0 || (NoteFailure(errno), false)) && ok;
     if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+        NoteFailure(errno);
         unlink(temp.c_str());
         return -1;
     }
@@ -829,18 +867,35 @@ int RegDeleteValue(RegKey* key, const char16_t* name) {
 }
 
 int RegFlush() {
+    flushFailure.clear();
+    keptDamaged.clear();
     if (!store || !store->dirty) return 0;
     std::string text = FormatStore(store);
     const std::string& path = store->path;
     // No limit here: a file near the reading limit can grow a little when written back (wrapped
     // lists, escapes); read again, its end would be cut off as damage and kept beside, not lost.
-    if (path.empty()) return -1;
+    if (path.empty()) {
+        flushFailure = "there is no home folder to keep it in";
+        return -1;
+    }
     MakeFolders(FolderOf(path));
-    if (store->damaged && KeepDamagedFile(path) != 0) return -1;
+    if (store->damaged && KeepDamagedFile(path) != 0) {
+        NoteFailure(errno);
+        flushFailure = "the damaged file could not be kept aside (" + flushFailure + ")";
+        return -1;
+    }
     if (WriteFileAtomically(path, text) != 0) return -1;
     store->dirty = false;
     store->damaged = false;
     return 0;
+}
+
+const char* RegFlushFailure() {
+    return flushFailure.c_str();
+}
+
+const char* RegKeptDamagedFile() {
+    return keptDamaged.c_str();
 }
 
 const char* RegStorePath() {
@@ -885,7 +940,7 @@ int RegLoadStoreFromMemory(const uint8_t* data, size_t size) {
 
 char* RegFormatStore(size_t* size) {
     std::string text = FormatStore(CurrentStore());
-    char* out = (char*)std::malloc(text.size() ? text.size() : 1);
+    char* out = (char*)AllocMemory(text.size() ? text.size() : 1);
     if (!out) return nullptr;
     std::memcpy(out, text.data(), text.size());
     if (size) *size = text.size();

@@ -43,6 +43,11 @@ int RegDeleteValue(RegKey* key, const char16_t* name);
 // rather than replace an earlier copy); when it cannot be kept, nothing is written. Returns 0, or -1
 // when the file could not be written. The store also flushes when the process exits normally.
 int RegFlush();
+// After a RegFlush that failed: why, in the system's words ("No space left on device"); "" after
+// one that succeeded.
+const char* RegFlushFailure();
+// After a RegFlush that kept a damaged file aside: the name it was kept under; "" otherwise.
+const char* RegKeptDamagedFile();
 // The settings file: $ORVENDAL_SETTINGS when set, else $XDG_CONFIG_HOME/orvendal/settings.reg
 // (XDG_CONFIG_HOME defaulting to ~/.config).
 const char* RegStorePath();

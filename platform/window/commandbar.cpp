@@ -198,9 +198,29 @@ void OpenMenu(PlatformWindow* bar, BarRec* r, int index, uint32_t flags) {
     PlatformWindow* parent = GetParent(bar);
     TrackPopupMenu(b.popup, flags | (r->atBottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN), x, y, parent);
     if (IsWindow(bar)) {
+        // The pointer's moves went to the menu while it was open: the button it rested on before
+        // is lit again only by the next move over the bar.
         r->menuOpen = -1;
+        r->hover = -1;
+        KillTimer(bar, kHoverTimer);
         Redraw(bar);
     }
+}
+
+char16_t Upper(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+
+// The first menu button for F10 and the menu key (letter 0), or the one Alt with the letter names.
+void OpenMenuByKey(PlatformWindow* bar, BarRec* r, char16_t letter) {
+    int index = -1;
+    if (letter) {
+        index = BarMenuButtonForLetter(bar, letter);
+    } else {
+        for (size_t i = 0; i < r->buttons.size() && index < 0; i++)
+            if (r->buttons[i].kind == kMenuButton) index = int(i);
+    }
+    if (index >= 0) OpenMenu(bar, r, index, TPM_SELECTFIRST);
 }
 
 void Fire(PlatformWindow* bar, const BarButton& b) {
@@ -318,12 +338,7 @@ intptr_t BarProc(PlatformWindow* bar, uint32_t message, uintptr_t wParam, intptr
             Redraw(bar);
             return 0;
         case kMsgBarOpenMenu:
-            for (size_t i = 0; i < r->buttons.size(); i++) {
-                if (r->buttons[i].kind == kMenuButton) {
-                    OpenMenu(bar, r, int(i), TPM_SELECTFIRST);
-                    break;
-                }
-            }
+            OpenMenuByKey(bar, r, char16_t(wParam));
             return 0;
         case TB_ADDBUTTONS:
             return CommandBarAddButtons(bar, int(wParam), reinterpret_cast<const TBBUTTON*>(lParam));
@@ -369,6 +384,24 @@ std::u16string StringResource(uint16_t id) {
 }
 
 }  // namespace
+
+int BarMenuButtonForLetter(const PlatformWindow* bar, char16_t letter) {
+    BarRec* r = RecOf(bar);
+    if (!r || !letter) return -1;
+    letter = Upper(letter);
+    for (size_t i = 0; i < r->buttons.size(); i++) {
+        const BarButton& b = r->buttons[i];
+        if (b.kind == kMenuButton && MnemonicOf(b.text.data(), int32_t(b.text.size())) == letter) return int(i);
+    }
+    // A text without a marked letter ("Go" from a string resource) answers to its first letter.
+    for (size_t i = 0; i < r->buttons.size(); i++) {
+        const BarButton& b = r->buttons[i];
+        if (b.kind == kMenuButton && !b.text.empty() && b.text.find(u'&') == std::u16string::npos &&
+            Upper(b.text[0]) == letter)
+            return int(i);
+    }
+    return -1;
+}
 
 PlatformWindow* CreateCommandBar(PlatformWindow* parent, int32_t id) {
     return MakeBar(parent, id, 0);

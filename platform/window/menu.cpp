@@ -237,6 +237,7 @@ constexpr int32_t kCheckColumn = 18;
 constexpr int32_t kLabelGap = 20;
 constexpr int32_t kRightPad = 10;
 constexpr int32_t kSeparatorHeight = 7;
+constexpr int32_t kFingerRowHeight = 34;
 constexpr const char16_t* kMenuClass = u"#Menu";
 
 struct MenuTrack {
@@ -257,12 +258,24 @@ bool Choosable(const MenuItemRec& it) {
     return !it.separator && !it.popup && !(it.state & MF_GRAYED);
 }
 
+// The row height of a menu opened by a finger (a press on the bar that is still held): rows a finger
+// can hit, as tall as kFingerRowHeight when the screen has room for them all, never shorter than the
+// text's own rows.
+int32_t FingerRowHeight(const MenuTrack* t, int32_t textRow) {
+    if (!Layer.pointer.down || !Layer.pointer.touch) return textRow;
+    int32_t rows = 0, separators = 0;
+    for (const MenuItemRec& it : t->menu->items) (it.separator ? separators : rows)++;
+    if (rows == 0) return textRow;
+    int32_t room = (Layer.canvas->height - 4 - separators * kSeparatorHeight) / rows;
+    return std::max(textRow, std::min(kFingerRowHeight, room));
+}
+
 void Measure(MenuTrack* t, int32_t* width, int32_t* height) {
     DeviceContext* dc = CreateDeviceContext(Layer.canvas, 0, 0, nullptr);
     SelectFont(dc, UiFont());
     TextMetrics tm;
     GetTextMetrics(dc, &tm);
-    t->itemHeight = tm.height + 4;
+    t->itemHeight = FingerRowHeight(t, tm.height + 4);
     int32_t nameWidth = 0, labelWidth = 0, y = 2;
     t->tops.clear();
     for (const MenuItemRec& it : t->menu->items) {

@@ -52,6 +52,7 @@ constexpr uint32_t TPM_SELECTFIRST = 0x8000;  // ours: open with the first item 
 // Opens the popup at (x, y) on the canvas and runs its modal loop: Up and Down move the selection,
 // Enter chooses, Escape or a press outside closes, a letter chooses the item it underlines, a tap
 // chooses an item. The chosen command is posted to owner as WM_COMMAND unless TPM_RETURNCMD is set.
+// A menu opened by a finger's press has taller rows, as far as the screen has room for them.
 // Returns the command chosen, 0 when none.
 int32_t TrackPopupMenu(PlatformMenu* menu, uint32_t flags, int32_t x, int32_t y, PlatformWindow* owner);
 // The popup window while a menu is open (for tests and pictures), else nullptr, and the rectangle of

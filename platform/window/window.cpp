@@ -1,8 +1,11 @@
 // Windows and the message queue: classes, creation and destruction, the window tree, activation and
 // focus, posting, sending, getting and dispatching messages, modal loops and timers.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "platform/services/alloc.h"
 #include "platform/window/controls.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/window_internal.h"
@@ -123,7 +126,8 @@ void FreeWindowRecord(PlatformWindow* w) {
     for (PlatformWindow* t : Layer.topLevels)
         if (t->lastFocus == w) t->lastFocus = nullptr;
     w->magic = 0;
-    delete w;
+    w->~PlatformWindow();
+    std::free(w);
 }
 
 void DestroyTree(PlatformWindow* w) {
@@ -250,6 +254,7 @@ int StartWindowLayer(const Backend* backend) {
     Layer.displayFocused = 1;
     Layer.mods = 0;
     Layer.inputMods = 0;
+    Layer.menuLetter = 0;
     Layer.pointer = PointerState{};
     Layer.fullScreen = 0;
     Layer.textInput = 0;
@@ -317,8 +322,9 @@ PlatformWindow* CreateWindow(uint32_t exStyle, const char16_t* className, const 
     ClassRec* cls = FindClass(className);
     if (!Layer.backend || !cls) return nullptr;
     if (parent && !Alive(parent)) return nullptr;
-    PlatformWindow* w = new (std::nothrow) PlatformWindow();
-    if (!w) return nullptr;
+    void* memory = AllocMemory(sizeof(PlatformWindow));
+    if (!memory) return nullptr;
+    PlatformWindow* w = new (memory) PlatformWindow();
     w->magic = kWindowMagic;
     w->cls = *cls;
     bool child = (style & WS_CHILD) && parent;
@@ -412,6 +418,15 @@ PlatformWindow* GetDlgItem(const PlatformWindow* parent, int32_t id) {
     for (PlatformWindow* c : parent->children)
         if (c->id == id) return c;
     return nullptr;
+}
+
+PlatformWindow* GetWindow(const PlatformWindow* window, uint32_t relation) {
+    if (!Alive(window)) return nullptr;
+    if (relation == GW_CHILD) return window->children.empty() ? nullptr : window->children.front();
+    if (relation != GW_HWNDNEXT || !window->parent) return nullptr;
+    const std::vector<PlatformWindow*>& siblings = window->parent->children;
+    auto at = std::find(siblings.begin(), siblings.end(), window);
+    return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
 }
 
 int32_t GetWindowId(const PlatformWindow* window) {

@@ -198,6 +198,12 @@ int IsWindowEnabled(const PlatformWindow* window);
 PlatformWindow* GetParent(const PlatformWindow* window);  // the parent of a child, the owner of a popup
 PlatformWindow* GetOwner(const PlatformWindow* window);
 PlatformWindow* GetDlgItem(const PlatformWindow* parent, int32_t id);
+// Walks a window's children in the order they were made (a dialog's controls in tab order):
+// GW_CHILD gives the window's first child, GW_HWNDNEXT the child made after `window` among its
+// siblings. Returns nullptr at the end, for no window, and for a top-level window with GW_HWNDNEXT.
+constexpr uint32_t GW_HWNDNEXT = 2;
+constexpr uint32_t GW_CHILD = 5;
+PlatformWindow* GetWindow(const PlatformWindow* window, uint32_t relation);
 int32_t GetWindowId(const PlatformWindow* window);
 uint32_t GetWindowStyle(const PlatformWindow* window);
 void SetWindowStyle(PlatformWindow* window, uint32_t style);  // does not repaint or resize

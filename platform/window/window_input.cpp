@@ -50,6 +50,15 @@ void OnKeyDown(const BackendEvent& ev) {
             return;
         }
     }
+    // Alt with the letter a menu button underlines opens that menu.
+    if ((ev.mods & (kModAlt | kModCtrl)) == kModAlt && ev.vk >= 'A' && ev.vk <= 'Z' && !Layer.capture) {
+        PlatformWindow* bar = FindCommandBar(Layer.active);
+        if (BarMenuButtonForLetter(bar, char16_t(ev.vk)) >= 0) {
+            PostInput(bar, kMsgBarOpenMenu, uintptr_t(ev.vk), 0, Layer.pointer.x, Layer.pointer.y);
+            Layer.menuLetter = char16_t(ev.vk);
+            return;
+        }
+    }
     intptr_t flags = 1 | (ev.repeat ? (intptr_t(1) << 30) : 0);
     PostInput(target, WM_KEYDOWN, uintptr_t(ev.vk), flags, Layer.pointer.x, Layer.pointer.y);
 }
@@ -58,6 +67,9 @@ void OnText(const BackendEvent& ev) {
     PlatformWindow* target = KeyTarget();
     if (!target || ev.ch == 0) return;
     char32_t c = ev.ch;
+    char32_t letter = Layer.menuLetter;
+    Layer.menuLetter = 0;
+    if (letter && (c == letter || c == letter + 32)) return;
     if (c >= 0x10000 && c <= 0x10FFFF) {
         c -= 0x10000;
         PostInput(target, WM_CHAR, 0xD800 + (c >> 10), 1, Layer.pointer.x, Layer.pointer.y);
@@ -240,6 +252,7 @@ void HandleBackendEvent(const BackendEvent& ev) {
     switch (ev.type) {
         case kEventKeyDown:
             Layer.inputMods = ev.mods;
+            Layer.menuLetter = 0;
             OnKeyDown(ev);
             break;
         case kEventKeyUp:

@@ -16,7 +16,8 @@
 
 // Messages the layer sends to its own widgets; programs never see them.
 constexpr uint32_t kMsgDisplayChanged = 0x7F00;  // the display was resized; popups re-centre
-constexpr uint32_t kMsgBarOpenMenu = 0x7F01;     // F10 or the menu key: the bar opens its first menu
+constexpr uint32_t kMsgBarOpenMenu = 0x7F01;     // F10 or the menu key: the bar opens its first menu;
+                                                  // wParam a letter: the menu button it names
 constexpr uint32_t kMsgStaticOwnImage = 0x7F02;  // lParam: a PlatformBitmap* the static now owns
 
 struct ClassRec {
@@ -112,6 +113,9 @@ struct LayerState {
     int displayFocused;
     uint32_t mods;       // modifiers of the message last taken from the queue (GetKeyState)
     uint32_t inputMods;  // modifiers of the latest input event (stamped on posted messages)
+    // The letter of the Alt+letter that opened a bar's menu: the text input may type it as well, and
+    // it is not for the menu. Forgotten at the next key.
+    char16_t menuLetter;
     std::vector<TimerRec> timers;
     std::vector<KeptDc> dcs;
     PointerState pointer;
@@ -199,6 +203,9 @@ void DrawFrame(DeviceContext* dc, const Rect& r, Colour c);
 void DrawMnemonicText(DeviceContext* dc, int32_t x, int32_t y, const char16_t* s, int32_t count);
 int32_t MnemonicTextWidth(DeviceContext* dc, const char16_t* s, int32_t count);
 char16_t MnemonicOf(const char16_t* s, int32_t count);  // upper-cased, 0 when none
+// The bar's menu button that Alt with `letter` (upper case) opens: the one whose text underlines
+// the letter, else the first whose text starts with it; -1 when none (or `bar` is not a bar).
+int BarMenuButtonForLetter(const PlatformWindow* bar, char16_t letter);
 int32_t TextWidth(DeviceContext* dc, const char16_t* s, int32_t count);
 int32_t Utf16Length(const char16_t* s);
 void ReleaseUiFont();

@@ -2,12 +2,14 @@
 """Turns a pixel-art text file (one character per pixel, "image N" headers, each followed by its rows)
 into an uncompressed BMP, the pictures side by side. Every picture in a file has the size of the
 first one (its first row's length by its row count): 16 x 16 for the toolbar, 32 x 32 for the icon.
+A file without "image" headers is one picture.
 
 By default the BMP has 4 bits per pixel and the standard 16-colour palette. A line "bits 1" before
 the first picture makes a 1-bit BMP instead, whose pixels are 'k' (0, black: drawn in the text
-colour) and 'w' (1, white: drawn in the background colour).
+colour) and 'w' or '.' (1, white: drawn in the background colour); `--bits 1` on the command line
+does the same for a file without that line.
 
-Usage: make_bitmap.py toolbar114.txt toolbar114.bmp
+Usage: make_bitmap.py [--bits 1] toolbar114.txt toolbar114.bmp
 """
 import struct
 import sys
@@ -20,11 +22,12 @@ INDEX = {'k': 0, 'm': 1, 'G': 2, 'o': 3, 'n': 4, 'p': 5, 't': 6, '.': 7, 'g': 8,
          'b': 12, 'f': 13, '-': 13, 'e': 14, 'w': 15}
 
 
-INDEX_1BIT = {'k': 0, 'w': 1}
+INDEX_1BIT = {'k': 0, 'w': 1, '.': 1}
 
 
-def read_images(path):
-    images, current, bits, index = [], None, 4, INDEX
+def read_images(path, bits=4):
+    images, current = [], None
+    index = INDEX_1BIT if bits == 1 else INDEX
     for number, raw in enumerate(open(path, encoding='utf-8'), 1):
         line = raw.rstrip('\n')
         if not line or line.startswith('#'):
@@ -32,6 +35,9 @@ def read_images(path):
         if line == 'bits 1' and not images:
             bits, index = 1, INDEX_1BIT
             continue
+        if current is None and not line.startswith('image '):
+            current = []
+            images.append(current)
         if line.startswith('image '):
             current = []
             images.append(current)
@@ -76,4 +82,10 @@ def write_bmp(images, bits, path):
 
 
 if __name__ == '__main__':
-    write_bmp(*read_images(sys.argv[1]), sys.argv[2])
+    args = sys.argv[1:]
+    bits = 4
+    if args[:1] == ['--bits']:
+        bits, args = int(args[1]), args[2:]
+    if bits not in (1, 4) or len(args) != 2:
+        sys.exit(__doc__)
+    write_bmp(*read_images(args[0], bits), args[1])

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "content/compress.h"
 #include "content/content.h"
 #include "platform/services/resources.h"
 
@@ -103,6 +104,41 @@ TEST(RecordsTest, LessonWalkStopsAtTheBufferEnd) {
         std::vector<LessonRecord> walked = WalkLesson(c.text, &rc);
         EXPECT_EQ(rc, kWalkDamaged);
         EXPECT_EQ(walked.back().offset, c.damagedAt);
+    }
+}
+
+// Damaged lessons whose last byte starts a record, walked as the view and the export walk them (no
+// length, only the zeros after a decompressed lesson): the walk must end at an end marker inside
+// the buffer. A special record there (0xC7) takes three bytes, the last two from the zeros.
+TEST(RecordsTest, WalkWithoutLengthEndsInsideADecompressedBuffer) {
+    const Bytes lessons[] = {
+        {0xC1, 0x00, 'a', 0x00, 0xC7},        // an empty special record's first byte
+        {0xC1, 0x00, 'a', 0x00, 0x41},        // a text record's style byte
+        {0xC1, 0x00, 'a', 0x00, 0xC7, 0x28},  // a rule without its third byte
+        {0xC7},
+    };
+    for (const Bytes& lesson : lessons) {
+        uint32_t packedSize = 0;
+        uint8_t* packed = PalmDocCompress(lesson.data(), uint32_t(lesson.size()), &packedSize);
+        ASSERT_NE(packed, nullptr);
+        CompressedBlock block = {packed, packedSize, uint32_t(lesson.size())};
+        int32_t error = 0;
+        uint8_t* text = UnCompress(&block, &error);
+        std::free(packed);
+        ASSERT_NE(text, nullptr);
+        const uint32_t bufferEnd = uint32_t(lesson.size()) + kLessonZeroTail;
+        LessonRecord r;
+        uint32_t offset = 0;
+        int records = 0;
+        while (offset < bufferEnd && NextLessonRecord(text, 0xFFFFFFFFu, offset, &r) == kWalkRecord) {
+            offset = r.next;
+            records++;
+        }
+        EXPECT_LT(offset, bufferEnd) << "record " << records << " of a lesson of " << lesson.size();
+        if (offset < bufferEnd) {
+            EXPECT_EQ(text[offset], 0);
+        }
+        std::free(text);
     }
 }
 

@@ -31,10 +31,12 @@ std::string Document(const std::string* old, const std::string& body) {
 const std::string kBreak = "\\par\\par\r\n";
 
 TEST(RtfTest, FixedPiecesHaveTheirLengths) {
-    EXPECT_EQ(std::strlen(kRtfHeader), 180u);
+    EXPECT_EQ(std::strlen(kRtfHeader), 196u);
     EXPECT_EQ(std::strlen(kRtfSeparator), 52u);
     EXPECT_EQ(std::string(kRtfClosing), "}\r\n");
     EXPECT_NE(std::strstr(kRtfHeader, "\\rtldoc\\pard\\rtlpar\\qr"), nullptr);
+    // Right-to-left text takes the associated font and size: David at 10 points, as the rest.
+    EXPECT_NE(std::strstr(kRtfHeader, "\\f0\\fs20\\rtlch\\af0\\afs20\\uc0\r\n"), nullptr);
 }
 
 TEST(RtfTest, DecompositionTableHoldsThePresentationFormsThatDecompose) {

@@ -3,19 +3,21 @@
 # Ctrl+C (xdotool) puts lesson 5 on the CLIPBOARD selection, and xclip reads the rich text (the
 # same bytes as `orvendal-tool export 5 --rtf`) and the plain text (as `export 5 --text`); then
 # xclip offers a 2 MB rich text, Ctrl+E appends the lesson to it, and xclip reads one document:
-# the old one, the separator and the lesson (as `export 5 --rtf --append-to` that file).
+# the old one, the separator and the lesson (as `export 5 --rtf --append-to` that file). When the
+# reader ends, it hands that document and its text to a clipboard manager (SAVE_TARGETS).
 # Usage: tests/export/xvfb_clipboard_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
 TOOL=$(realpath "$BUILD_DIR/tools/orvendal-tool")
+HELPER=$(realpath "$BUILD_DIR/tests/x11_selection_helper")
 LESSON=5
 STEP_TIMEOUT=10
 
 work=$(mktemp -d)
-xvfb_pid="" app_pid="" xclip_pid=""
+xvfb_pid="" app_pid="" xclip_pid="" manager_pid=""
 cleanup() {
-    for pid in $xclip_pid $app_pid; do kill -KILL "$pid" 2>/dev/null || true; done
+    for pid in $xclip_pid $app_pid $manager_pid; do kill -KILL "$pid" 2>/dev/null || true; done
     if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -26,7 +28,7 @@ fail() {
     exit 1
 }
 for tool in Xvfb xdotool xclip cmp; do command -v "$tool" >/dev/null || fail "$tool is not installed"; done
-[ -x "$READER" ] && [ -x "$TOOL" ] || fail "build orvendal and orvendal-tool first"
+[ -x "$READER" ] && [ -x "$TOOL" ] && [ -x "$HELPER" ] || fail "build orvendal, orvendal-tool and x11_selection_helper first"
 
 # Runs the command until it succeeds, every 100 ms, for at most STEP_TIMEOUT seconds.
 wait_for() {
@@ -45,8 +47,8 @@ same_as() { read_clipboard "$1" "$work/got" && cmp -s "$work/got" "$2"; }
 "$TOOL" export "$LESSON" --rtf >"$work/copy.rtf"
 "$TOOL" export "$LESSON" --text >"$work/copy.txt"
 {
-    head -c 180 "$work/copy.rtf"
-    yes '\u1488\u1489 \u1490 old text\par\par' | head -n 56000 | sed 's/$/\r/'
+    head -n 1 "$work/copy.rtf"
+    awk 'BEGIN { for (i = 0; i < 56000; i++) printf "\\u1488\\u1489 \\u1490 old text\\par\\par\r\n" }'
     printf '}\r\n'
 } >"$work/big.rtf"
 "$TOOL" export "$LESSON" --rtf --append-to "$work/big.rtf" >"$work/appended.rtf"
@@ -60,7 +62,7 @@ Orvendal Settings 1
 "Flags"=dword:d1140044
 REG
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for "Xvfb to start" test -s "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
@@ -85,12 +87,21 @@ xdotool key ctrl+e
 wait_for "the appended document" same_as text/rtf "$work/appended.rtf"
 head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/big.rtf" | cmp -s - <(head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/got") ||
     fail "the appended document does not start with the old one"
-body=$(($(stat -c %s "$work/copy.rtf") - 180))
+body=$(($(stat -c %s "$work/copy.rtf") - $(head -n 1 "$work/copy.rtf" | wc -c)))
 tail -c "$body" "$work/got" | cmp -s - <(tail -c "$body" "$work/copy.rtf") ||
     fail "the appended document does not end with the lesson"
 
+# A clipboard manager runs; the reader hands it the appended document as it ends.
+"$HELPER" manager "$work/saved" >"$work/manager" 2>&1 &
+manager_pid=$!
+wait_for "the clipboard manager" grep -q ready "$work/manager"
 kill -TERM "$app_pid"
 wait "$app_pid" || fail "the reader ended with code $?"
 app_pid=""
+wait "$manager_pid" || fail "the clipboard manager was not handed the clipboard"
+manager_pid=""
+cmp -s "$work/saved.text_rtf" "$work/appended.rtf" || fail "the clipboard manager saved other rich text"
+# xclip offered no text, so the text beside the appended document is the lesson's alone.
+cmp -s "$work/saved.UTF8_STRING" "$work/copy.txt" || fail "the clipboard manager saved other text"
 if grep -qE 'AddressSanitizer|runtime error:' "$work/err"; then fail "sanitizer report on stderr"; fi
 echo "xvfb-clipboard-test: ok (lesson $LESSON, appended onto $(stat -c %s "$work/big.rtf") bytes)"

@@ -1,6 +1,8 @@
 // The reader as a whole, on the headless backend: start-up, the settings it saves, keys, taps,
 // links and the history, the bookmarks and the ways the program ends.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,15 +173,23 @@ TEST_F(ProgramTest, PageKeysStepByTheFlagsPageStep) {
     for (const Case& c : cases) {
         Preset({{u"Flags", (kDefaultFlags & ~kFlagKeyPageStepMask) | c.stepBits}, {u"LastPosition", 0}});
         Start();
-        // The step is taken from the line units the last draw showed, which vary with the page.
-        const std::pair<const char*, int> keys[] = {
-            {"key PageDown\n", 1}, {"key PageDown\n", 1}, {"key PageUp\n", -1}};
-        for (const auto& [key, sign] : keys) {
+        // The step is taken from the line units the last draw showed, which vary with the page; a
+        // step back right after a step forward returns to where that one started.
+        uint16_t before = 0;
+        for (const char* key : {"key PageDown\n", "key PageDown\n"}) {
             int32_t v = View()->pageLines;
-            int32_t expected = FirstLine() + sign * (c.half ? v / 2 : v - 1);
+            before = FirstLine();
+            int32_t expected = FirstLine() + (c.half ? v / 2 : v - 1);
             Feed(key);
             EXPECT_EQ(FirstLine(), expected) << std::hex << c.stepBits << " " << key;
         }
+        Feed("key PageUp\n");
+        EXPECT_EQ(FirstLine(), before) << std::hex << c.stepBits;
+        Feed("key Down\n");
+        int32_t v = View()->pageLines;
+        int32_t expected = std::max(0, FirstLine() - (c.half ? v / 2 : v - 1));
+        Feed("key PageUp\n");
+        EXPECT_EQ(FirstLine(), expected) << std::hex << c.stepBits << " back from elsewhere";
         Finish();
     }
 }
@@ -251,12 +261,20 @@ TEST_F(ProgramTest, TapPagingByHalvesOfTheView) {
         // Forward: the lower (or right) half; back: the upper (or left) half.
         std::string forward = c.vertical ? Tap(midX, midY + 40) : Tap(midX + 40, midY);
         std::string back = c.vertical ? Tap(midX, midY - 40) : Tap(midX - 40, midY);
-        for (const std::string& tap : {forward, forward, back}) {
+        uint16_t before = 0;
+        for (const std::string& tap : {forward, forward}) {
             int32_t step = c.half ? view->pageLines / 2 : view->pageLines - 1;
-            int32_t expected = FirstLine() + (tap == back ? -step : step);
+            before = FirstLine();
             Feed(tap.c_str());
-            EXPECT_EQ(FirstLine(), expected) << std::hex << c.flags << " " << tap;
+            EXPECT_EQ(FirstLine(), before + step) << std::hex << c.flags << " " << tap;
         }
+        Feed(back.c_str());
+        EXPECT_EQ(FirstLine(), before) << std::hex << c.flags << " back where the last step started";
+        Feed("key Up\n");
+        int32_t step = c.half ? view->pageLines / 2 : view->pageLines - 1;
+        int32_t expected = std::max(0, FirstLine() - step);
+        Feed(back.c_str());
+        EXPECT_EQ(FirstLine(), expected) << std::hex << c.flags << " back from elsewhere";
         Finish();
     }
     Preset({{u"Flags", kDefaultFlags & ~kFlagTapPaging}, {u"LastPosition", 0}});
@@ -515,8 +533,14 @@ TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceServi
     if (access((std::string(ORV_BINARY_DIR) + "/platform/sdl/orvendal").c_str(), X_OK) != 0)
         GTEST_SKIP() << "the reader program is not built";
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    unsetenv("DISPLAY");  // a second start must not need a display
-    ASSERT_EQ(InstanceAcquire("orvendal", OnInstanceRequest), 1);
+    // A second start hands over before it opens its display: this one need not exist.
+    const char* oldDisplay = getenv("DISPLAY");
+    std::string savedDisplay = oldDisplay ? oldDisplay : "";
+    setenv("DISPLAY", ":97", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    char name[kInstanceNameMax + 1];
+    ASSERT_EQ(InstanceNameForDisplay("orvendal", 0, ":97.0", name, sizeof name), 0);
+    ASSERT_EQ(InstanceAcquire(name, OnInstanceRequest), 1);
     Start();
     Feed("key Right\n");
     ASSERT_EQ(App.Lesson, 5);
@@ -539,6 +563,10 @@ TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceServi
     Finish();
     InstanceRelease();
     unsetenv("XDG_RUNTIME_DIR");
+    if (savedDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 
 }  // namespace

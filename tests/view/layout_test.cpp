@@ -448,6 +448,38 @@ TEST_F(LayoutTest, ScrollToOffsetFindsTheLineHoldingAnOffset) {
     }
 }
 
+// A new width keeps on top the line that holds the old top line's first byte in reading order, also
+// where a word cut at a line's end makes that byte the end of the line before it.
+TEST_F(LayoutTest, RelayoutKeepsTheLineHoldingTheTopLinesFirstByte) {
+    struct Case {
+        uint8_t flags;
+        int32_t fromChars, toChars;  // the view's width in characters, before and after
+        uint16_t top;                // the top line before
+    } cases[] = {
+        {0x01, 10, 5, 1}, {0x01, 10, 15, 3}, {0x01, 7, 3, 4},
+        {0x11, 10, 5, 1}, {0x11, 10, 15, 3}, {0x11, 7, 3, 4},
+    };
+    for (const Case& c : cases) {
+        MakeView(100, 40);
+        int32_t a = Advance(c.flags);
+        view()->width = c.fromChars * a;
+        LessonBuilder lesson;
+        std::string word;
+        for (int k = 0; k < 60; k++) word += char((c.flags & kStyleHebrew) ? 0xE0 + k % 27 : 'a' + k % 26);
+        lesson.Text(c.flags, 0, word);
+        ASSERT_EQ(surface->Layout(lesson), kViewOk);
+        ASSERT_GT(view()->scrollLimit, c.top);
+        view()->firstLine = c.top;
+        const LineRec& old = view()->lines[c.top];
+        uint16_t first = (c.flags & kStyleHebrew) ? uint16_t(old.offset + old.length - 1) : old.offset;
+        ASSERT_EQ(ResizeArticleView(view(), c.toChars * a, 40), kViewOk);
+        const LineRec& now = view()->lines[view()->firstLine];
+        EXPECT_TRUE(now.offset <= first && first < now.offset + now.length)
+            << int(c.flags) << " " << c.fromChars << "->" << c.toChars << ": top [" << now.offset << ", +"
+            << now.length << ") does not hold " << first;
+    }
+}
+
 TEST_F(LayoutTest, LayoutClearsTheSelection) {
     MakeView(200);
     LessonBuilder lesson;

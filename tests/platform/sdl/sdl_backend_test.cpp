@@ -174,8 +174,9 @@ TEST_F(SdlBackendTest, MouseAndTheFirstFingerPoint) {
                  Button(SDL_MOUSEBUTTONUP, 11, 21, SDL_BUTTON_RIGHT),
                  // SDL's mouse copy of a finger, and the X buttons, are not pointer events of ours.
                  Button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
-                 Button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_X1)});
-    ASSERT_EQ(mouse.size(), 2u);
+                 Button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_X1),
+                 Button(SDL_MOUSEBUTTONUP, 12, 22, SDL_BUTTON_LEFT)});
+    ASSERT_EQ(mouse.size(), 3u);
     EXPECT_EQ(mouse[0].type, kEventPointerDown);
     EXPECT_EQ(mouse[0].x, 10);
     EXPECT_EQ(mouse[0].y, 20);
@@ -183,6 +184,8 @@ TEST_F(SdlBackendTest, MouseAndTheFirstFingerPoint) {
     EXPECT_EQ(mouse[0].touch, 0);
     EXPECT_EQ(mouse[1].type, kEventPointerUp);
     EXPECT_EQ(mouse[1].button, 3);
+    EXPECT_EQ(mouse[2].type, kEventPointerUp);
+    EXPECT_EQ(mouse[2].button, 1);
 
     std::vector<BackendEvent> touch = Deliver(
         {Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f),  // a second finger
@@ -200,6 +203,58 @@ TEST_F(SdlBackendTest, MouseAndTheFirstFingerPoint) {
     // The far edge stays inside the window.
     EXPECT_EQ(touch[2].x, kWidth - 1);
     EXPECT_EQ(touch[2].y, kHeight - 1);
+}
+
+// A touch screen under X sends each finger's press and release twice: as finger events and as the
+// system pointer's button, which SDL does not mark. Whatever the order, one touch is one press and
+// one release, and they are the finger's.
+TEST_F(SdlBackendTest, ATouchScreensPointerCopyOfAFingerIsDropped) {
+    SDL_Event down = Button(SDL_MOUSEBUTTONDOWN, 120, 80, SDL_BUTTON_LEFT);
+    SDL_Event up = Button(SDL_MOUSEBUTTONUP, 120, 80, SDL_BUTTON_LEFT);
+    SDL_Event motion = Simple(SDL_MOUSEMOTION);
+    motion.motion.x = 121;
+    motion.motion.y = 81;
+    motion.motion.state = SDL_BUTTON_LMASK;
+    SDL_Event fingerDown = Finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f);
+    SDL_Event fingerMove = Finger(SDL_FINGERMOTION, 3, 0.5f, 0.26f);
+    SDL_Event fingerUp = Finger(SDL_FINGERUP, 3, 0.5f, 0.26f);
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+    };
+    const Case cases[] = {
+        {"the copy first", {down, fingerDown, up, fingerUp}},
+        {"the finger first", {fingerDown, down, motion, fingerMove, fingerUp, up}},
+        {"the copy released after the finger", {down, fingerDown, fingerMove, fingerUp, up}},
+    };
+    for (const Case& c : cases) {
+        std::vector<BackendEvent> got = Deliver(c.events);
+        ASSERT_GE(got.size(), 2u) << c.what;
+        EXPECT_EQ(got.front().type, kEventPointerDown) << c.what;
+        EXPECT_EQ(got.back().type, kEventPointerUp) << c.what;
+        int presses = 0, releases = 0;
+        for (const BackendEvent& ev : got) {
+            EXPECT_EQ(ev.touch, 1) << c.what;
+            presses += ev.type == kEventPointerDown;
+            releases += ev.type == kEventPointerUp;
+        }
+        EXPECT_EQ(presses, 1) << c.what;
+        EXPECT_EQ(releases, 1) << c.what;
+    }
+    // A copy handed out before its finger came (a separate read of the display) stays the only
+    // press: the finger that lands while it is held is ignored until it lifts.
+    std::vector<BackendEvent> first = Deliver({down});
+    std::vector<BackendEvent> rest = Deliver({fingerDown, fingerMove, fingerUp, up});
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].type, kEventPointerDown);
+    EXPECT_EQ(first[0].touch, 0);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].type, kEventPointerUp);
+    // A mouse click after all that is a click.
+    std::vector<BackendEvent> click = Deliver({down, up});
+    ASSERT_EQ(click.size(), 2u);
+    EXPECT_EQ(click[0].type, kEventPointerDown);
+    EXPECT_EQ(click[1].type, kEventPointerUp);
 }
 
 TEST_F(SdlBackendTest, WheelWindowAndSystemEvents) {

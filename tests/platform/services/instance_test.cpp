@@ -390,6 +390,44 @@ TEST_F(InstanceTest, BadArgumentsAndASecondAcquireAreRefused) {
     EXPECT_EQ(InstanceHeld(), 1);
 }
 
+TEST(InstanceName, OneNamePerDisplay) {
+    struct Case {
+        int wayland;
+        const char* display;
+        const char* name;  // nullptr: refused
+    } cases[] = {
+        {0, ":0", "orvendal-x_0"},
+        {0, ":0.0", "orvendal-x_0"},
+        {0, "unix:0.1", "orvendal-x_0"},
+        {0, ":1", "orvendal-x_1"},
+        {0, "localhost:10.0", "orvendal-xlocalhost_10"},
+        {0, "/tmp/launch/org.x:0", "orvendal-x_tmp_launch_org.x_0"},
+        {1, "wayland-0", "orvendal-wl-wayland-0"},
+        {0, "", nullptr},
+        {1, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        char name[kInstanceNameMax + 1] = "unchanged";
+        int r = InstanceNameForDisplay("orvendal", c.wayland, c.display, name, sizeof name);
+        if (!c.name) {
+            EXPECT_EQ(r, -1) << c.display;
+            continue;
+        }
+        EXPECT_EQ(r, 0) << c.display;
+        EXPECT_STREQ(name, c.name) << c.display;
+    }
+    EXPECT_EQ(InstanceNameForDisplay("orvendal", 0, nullptr, nullptr, 0), -1);
+    // A display name too long to spell out is cut and told apart by its hash, still a valid name.
+    std::string longA = "/" + std::string(200, 'a') + ":0", longB = "/" + std::string(200, 'a') + ":1";
+    char a[kInstanceNameMax + 1], b[kInstanceNameMax + 1];
+    ASSERT_EQ(InstanceNameForDisplay("orvendal", 0, longA.c_str(), a, sizeof a), 0);
+    ASSERT_EQ(InstanceNameForDisplay("orvendal", 0, longB.c_str(), b, sizeof b), 0);
+    EXPECT_EQ(strlen(a), kInstanceNameMax);
+    EXPECT_STRNE(a, b);
+    char small[8];
+    EXPECT_EQ(InstanceNameForDisplay("orvendal", 0, ":0", small, sizeof small), -1);
+}
+
 // ---- The rule -------------------------------------------------------------------------------------
 
 using InstanceRuleTest = LayerTest;

@@ -204,6 +204,25 @@ TEST_F(BarTest, F10OpensTheGoMenuWithItsFirstItemSelected) {
     EXPECT_TRUE(Messages(WM_KEYDOWN, main).empty());
 }
 
+// Alt with the underlined letter (or, for the shell bar's plain "Go", its first letter) opens the
+// menu as F10 does; Alt with another letter is the window's key.
+TEST_F(BarTest, AltWithTheMenuButtonsLetterOpensItsMenu) {
+    for (bool bottom : {false, true}) {
+        PlatformWindow* main = MainWindow();
+        Build(main, bottom);
+        HeadlessRun();
+        gLog.clear();
+        // A display's text input may type the letter too ("Search A&gain" would take it).
+        Run("key alt+G\nchar g\nkey Enter\nkey alt+g\nkey Down\nkey Enter\nkey alt+X\nkey ctrl+alt+G\n");
+        EXPECT_EQ(OpenMenuWindow(), nullptr);
+        EXPECT_EQ(Commands(main), (std::vector<uintptr_t>{40004, 129})) << bottom;
+        std::vector<uintptr_t> keys;
+        for (const LoggedMessage& m : Messages(WM_KEYDOWN, main)) keys.push_back(m.wParam);
+        EXPECT_EQ(keys, (std::vector<uintptr_t>{'X', 'G'})) << bottom;
+        DestroyWindow(main);
+    }
+}
+
 TEST_F(BarTest, TheShellMenuBarNeedsItsDataResource) {
     PlatformWindow* main = MainWindow();
     SHMENUBARINFO info = {32, main, 0, 999, nullptr, 0, 0, nullptr};

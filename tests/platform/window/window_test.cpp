@@ -106,6 +106,22 @@ TEST_F(WindowQueueTest, DestroyReachesOwnedWindowsThenTheWindowThenItsChildren) 
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+TEST_F(WindowQueueTest, ChildrenAreWalkedInTheOrderTheyWereMade) {
+    PlatformWindow* main = MainWindow();
+    EXPECT_EQ(GetWindow(main, GW_CHILD), nullptr);
+    PlatformWindow* made[3];
+    for (int i = 0; i < 3; i++)
+        made[i] = CreateWindow(0, kTestClass, u"", WS_CHILD, 0, 0, 5, 5, main, 10 + i, nullptr);
+    CreateWindow(0, kTestClass, u"popup", WS_POPUP, 0, 0, 5, 5, main, 0, nullptr);  // owned, not a child
+    std::vector<PlatformWindow*> walked;
+    for (PlatformWindow* c = GetWindow(main, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) walked.push_back(c);
+    EXPECT_EQ(walked, std::vector<PlatformWindow*>(made, made + 3));
+    EXPECT_EQ(GetWindow(main, GW_HWNDNEXT), nullptr) << "a top-level window has no siblings to walk";
+    DestroyWindow(made[1]);
+    EXPECT_EQ(GetWindow(made[0], GW_HWNDNEXT), made[2]);
+    EXPECT_EQ(GetWindow(made[1], GW_CHILD), nullptr) << "a window that is gone";
+}
+
 using PaintTest = LayerTest;
 
 TEST_F(PaintTest, SeveralInvalidationsGiveOnePaintOfTheirBoundsAfterPostedMessages) {

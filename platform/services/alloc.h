@@ -1,0 +1,25 @@
+// Heap memory for the program and its platform layer: malloc, calloc and realloc with a failure
+// switch that test builds (ORV_ALLOC_FAILURE) compile in. The switch makes the Nth allocation made
+// through these calls, counted from when it was set, fail once, so that a test can walk every
+// allocation of a session in turn. Release builds call the C library directly. Memory is released
+// with free.
+#pragma once
+
+#include <cstddef>
+
+// malloc, calloc and realloc; nullptr on failure (a failed realloc leaves `p` as it was).
+void* AllocMemory(size_t size);
+void* AllocZeroed(size_t count, size_t size);
+void* ReallocMemory(void* p, size_t size);
+
+// Test builds only; elsewhere they do nothing and report 0.
+// SetAllocFailure(n): from now on count allocations from 0; the nth (1-based) fails, the others
+// succeed. n = 0 counts without failing. The environment variable ORVENDAL_FAIL_ALLOC=N sets the
+// switch the first time memory is asked for, for runs of the real program.
+void SetAllocFailure(long n);
+// Allocations counted since the switch was last set.
+long AllocCount();
+// 1 when the chosen allocation has failed since the switch was last set.
+int AllocFailureHappened();
+// 1 when this build has the switch.
+int AllocFailureBuilt();

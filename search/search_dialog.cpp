@@ -1,0 +1,278 @@
+// The search dialog's procedure and its keyboard. Lesson text is stored in visual order and the
+// keyboard types each letter to the left of the last, so a word tapped in reading order matches.
+// What the physical keyboard types and what is pasted is brought to the same order as it arrives
+// (on the edit box's change notice): a typed character goes to the left of the caret as a tapped
+// key does (a run of Latin letters or digits stays in the order typed), and pasted text, which is
+// in reading order, is turned into visual order.
+#include "search/search_dialog.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "content/lettercode.h"
+#include "platform/draw/gdi.h"
+#include "platform/services/system.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
+#include "search/search.h"
+#include "search/search_text.h"
+#include "shell/app_state.h"
+
+const char KeyboardTable[28] = "abcdefghijlkmonqprsutwvxyz{";
+
+namespace {
+
+constexpr int32_t kBufferSize = kSearchTextLimit + 1;
+
+// What the dialog keeps while it is open.
+struct SearchDialogState {
+    PlatformFont* editFont;
+    int32_t cx, cy;  // dialog base units
+    int* hit;        // set to 1 when OK found a hit (RunSearchDialog's), may be nullptr
+    int changing;    // the dialog itself is changing the edit box's text
+    char16_t shown[kBufferSize];  // the edit box's text after the last change
+    int32_t runStart, runEnd;     // a run of Latin letters or digits being typed, else -1
+};
+
+SearchDialogState* StateOf(PlatformWindow* dialog) {
+    return reinterpret_cast<SearchDialogState*>(GetWindowUserData(dialog));
+}
+
+int32_t Length(const char16_t* s) {
+    int32_t n = 0;
+    while (s[n]) n++;
+    return n;
+}
+
+uint32_t EditSelection(PlatformWindow* dialog, uint32_t* start, uint32_t* end) {
+    return uint32_t(SendDlgItemMessage(dialog, kSearchEditId, EM_GETSEL, uintptr_t(start), intptr_t(end)));
+}
+
+void SetCaret(PlatformWindow* dialog, int32_t at) {
+    SendDlgItemMessage(dialog, kSearchEditId, EM_SETSEL, uintptr_t(at), at);
+}
+
+// Replaces the edit box's text by the dialog's own hand and puts the caret at `caret`.
+void SetEditText(PlatformWindow* dialog, SearchDialogState* st, const char16_t* text, int32_t caret) {
+    st->changing = 1;
+    SetDlgItemText(dialog, kSearchEditId, text);
+    SetCaret(dialog, caret);
+    st->changing = 0;
+    GetDlgItemText(dialog, kSearchEditId, st->shown, kBufferSize);
+}
+
+bool IsLeftToRight(char16_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// One character typed at `at` (the caret is after it): it goes to the left of the caret; a Latin
+// letter or digit that follows one typed just before goes after that run instead.
+void PlaceTypedChar(PlatformWindow* dialog, SearchDialogState* st, char16_t* text, int32_t at) {
+    char16_t c = SearchTextChar(text[at], App.FontAsciiBase);
+    int32_t n = Length(text);
+    if (!c) {  // nothing the letter coding can hold
+        std::memmove(text + at, text + at + 1, size_t(n - at) * sizeof(char16_t));
+        SetEditText(dialog, st, text, at);
+        st->runStart = st->runEnd = -1;
+        return;
+    }
+    text[at] = c;
+    if (IsLeftToRight(c) && st->runStart == at && st->runEnd > at && st->runEnd < n) {
+        std::memmove(text + at, text + at + 1, size_t(st->runEnd - at) * sizeof(char16_t));
+        text[st->runEnd] = c;
+        st->runEnd++;
+    } else if (IsLeftToRight(c)) {
+        st->runStart = at;
+        st->runEnd = at + 1;
+    } else {
+        st->runStart = st->runEnd = -1;
+    }
+    SetEditText(dialog, st, text, at);
+}
+
+// Pasted text in reading order at [at, at + count): put in visual order, with the caret before it.
+void PlacePastedText(PlatformWindow* dialog, SearchDialogState* st, char16_t* text, int32_t at, int32_t count) {
+    char16_t pasted[kBufferSize], visual[kBufferSize], result[kBufferSize];
+    std::memcpy(pasted, text + at, size_t(count) * sizeof(char16_t));
+    pasted[count] = 0;
+    int32_t n = VisualSearchText(pasted, App.FontAsciiBase, visual, kBufferSize);
+    if (n < 0) n = 0;
+    int32_t k = 0;
+    for (int32_t i = 0; i < at && k < kSearchTextLimit; i++) result[k++] = text[i];
+    for (int32_t i = 0; i < n && k < kSearchTextLimit; i++) result[k++] = visual[i];
+    for (int32_t i = at + count; text[i] && k < kSearchTextLimit; i++) result[k++] = text[i];
+    result[k] = 0;
+    st->runStart = st->runEnd = -1;
+    SetEditText(dialog, st, result, at);
+}
+
+// The edit box changed: find what was put in and bring it to visual order. What was put in ends
+// at the caret (a letter repeated beside it would make a plain comparison of the texts ambiguous);
+// the text after the caret is what followed before.
+void OnEditChange(PlatformWindow* dialog, SearchDialogState* st) {
+    char16_t text[kBufferSize];
+    GetDlgItemText(dialog, kSearchEditId, text, kBufferSize);
+    if (st->changing) return;
+    uint32_t start = 0, caret = 0;
+    EditSelection(dialog, &start, &caret);
+    int32_t oldLength = Length(st->shown), newLength = Length(text);
+    int32_t after = newLength - int32_t(caret);
+    bool sameTail = after >= 0 && after <= oldLength &&
+                    std::memcmp(text + caret, st->shown + oldLength - after, size_t(after) * sizeof(char16_t)) == 0;
+    int32_t end = int32_t(caret), limit = oldLength - after;
+    if (!sameTail) {  // the caret is elsewhere: take the longest common ends
+        int32_t suffix = 0;
+        while (suffix < oldLength && suffix < newLength &&
+               st->shown[oldLength - 1 - suffix] == text[newLength - 1 - suffix])
+            suffix++;
+        end = newLength - suffix;
+        limit = oldLength - suffix;
+    }
+    int32_t prefix = 0;
+    while (prefix < end && prefix < limit && st->shown[prefix] == text[prefix]) prefix++;
+    int32_t inserted = end - prefix;
+    std::memcpy(st->shown, text, sizeof text);
+    if (inserted == 1)
+        PlaceTypedChar(dialog, st, text, prefix);
+    else if (inserted > 1)
+        PlacePastedText(dialog, st, text, prefix, inserted);
+    else
+        st->runStart = st->runEnd = -1;
+}
+
+// Steps 1 to 5 of the start: the stored string shown for the font, the base units, the edit box's
+// font and limit.
+void OnInitDialog(PlatformWindow* dialog, int* hit) {
+    SearchDialogState* st = static_cast<SearchDialogState*>(std::calloc(1, sizeof(SearchDialogState)));
+    if (!st) return;
+    st->hit = hit;
+    st->runStart = st->runEnd = -1;
+    SetWindowUserData(dialog, reinterpret_cast<intptr_t>(st));
+    int32_t stored = int32_t(strnlen(reinterpret_cast<const char*>(App.SearchString), kSearchStringSize - 1));
+    char16_t* shown = ConvertForDisplay(App.SearchString, nullptr, stored);
+    int32_t units = GetDialogBaseUnits();
+    st->cx = units & 0xFFFF;
+    st->cy = (units >> 16) & 0xFFFF;
+    FontSpec spec = {};
+    std::memcpy(spec.faceName, App.FontName, sizeof spec.faceName);
+    spec.height = App.FontSize;
+    st->editFont = CreatePlatformFont(spec);
+    SendDlgItemMessage(dialog, kSearchEditId, WM_SETFONT, uintptr_t(st->editFont), 1);
+    SendDlgItemMessage(dialog, kSearchEditId, EM_LIMITTEXT, kSearchTextLimit, 0);
+    SetEditText(dialog, st, shown ? shown : u"", 0);
+    std::free(shown);
+}
+
+void OnActivate(uintptr_t wParam) {
+    uint32_t how = uint32_t(wParam & 0xFFFF);
+    if (how == WA_INACTIVE) return;
+    if (AllowSipInHebrewSearch) SHFullScreen(App.MainWindow, SHFS_SHOWSIPBUTTON);
+    if (how == WA_ACTIVE && TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
+}
+
+// OK and Cancel end the dialog and take the input panel and its button away.
+void CloseDialog(PlatformWindow* dialog, intptr_t id) {
+    EndDialog(dialog, id);
+    SHSipPreference(App.MainWindow, SIP_FORCEDOWN);
+    SipShowIM(SIPF_OFF);
+    SHFullScreen(App.MainWindow, SHFS_HIDESIPBUTTON);
+}
+
+void OnOk(PlatformWindow* dialog, SearchDialogState* st) {
+    char16_t typed[kBufferSize] = {};
+    GetDlgItemText(dialog, kSearchEditId, typed, kBufferSize);
+    EncodeSearchText(typed);
+    if (!App.SearchString[0]) {
+        CloseDialog(dialog, IDOK);
+        return;
+    }
+    if (SearchAgain(dialog)) {
+        if (st && st->hit) *st->hit = 1;
+        CloseDialog(dialog, IDOK);
+        return;
+    }
+    SendDlgItemMessage(dialog, kSearchEditId, EM_SETSEL, 0, -1);
+    SetFocus(GetDlgItem(dialog, kSearchEditId));
+}
+
+void OnDestroy(PlatformWindow* dialog, SearchDialogState* st) {
+    if (!st) return;
+    if (st->editFont) {
+        SendDlgItemMessage(dialog, kSearchEditId, WM_SETFONT, 0, 0);
+        DeleteFont(st->editFont);
+    }
+    SetWindowUserData(dialog, 0);
+    std::free(st);
+}
+
+}  // namespace
+
+int KeyAtPoint(PlatformWindow* dialog, int32_t x, int32_t y) {
+    SearchDialogState* st = StateOf(dialog);
+    if (!st) return kNoKey;
+    int32_t px = x - (7 * st->cx) / 4;
+    int32_t py = y - (71 * st->cy) / 8;
+    if (px < 0 || py < 0 || py >= kKeyboardHeight || px >= kKeyboardWidth) return kNoKey;
+    int32_t row = py / kKeyHeight, column = px / kKeyWidth;
+    // Column 9 is the picture's one-pixel right edge: it is no key (not key 9 x row).
+    if (row < 3) return column < 9 ? 9 * row + 9 - column : kNoKey;
+    return column >= 2 && column <= 6 ? 0 : kNoKey;
+}
+
+void InsertKey(PlatformWindow* dialog, int key) {
+    if (key < 0 || key > 27) return;
+    SearchDialogState* st = StateOf(dialog);
+    char16_t typed[2] = {u' ', 0};
+    if (key > 0) typed[0] = char16_t(App.FontAsciiBase + (KeyboardTable[key - 1] - kFirstLetterByte));
+    if (st) st->changing = 1;
+    char16_t before[kBufferSize];
+    GetDlgItemText(dialog, kSearchEditId, before, kBufferSize);
+    SendDlgItemMessage(dialog, kSearchEditId, EM_REPLACESEL, 1, reinterpret_cast<intptr_t>(typed));
+    if (st) {
+        st->changing = 0;
+        GetDlgItemText(dialog, kSearchEditId, st->shown, kBufferSize);
+        st->runStart = st->runEnd = -1;
+    }
+    // At the limit nothing was typed: the caret stays where it was.
+    if (st && Length(st->shown) == Length(before)) return;
+    uint32_t start = 0, end = 0;
+    EditSelection(dialog, &start, &end);
+    if (end > 0) SetCaret(dialog, int32_t(end) - 1);
+}
+
+intptr_t SearchDialog(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            OnInitDialog(dialog, reinterpret_cast<int*>(lParam));
+            return 1;
+        case WM_ACTIVATE:
+            OnActivate(wParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            InsertKey(dialog, KeyAtPoint(dialog, int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)));
+            return 1;
+        case WM_COMMAND:
+            if ((wParam & 0xFFFF) == IDOK) {
+                OnOk(dialog, StateOf(dialog));
+            } else if ((wParam & 0xFFFF) == IDCANCEL) {
+                CloseDialog(dialog, IDCANCEL);
+            } else if ((wParam & 0xFFFF) == uintptr_t(kSearchEditId) && ((wParam >> 16) & 0xFFFF) == EN_CHANGE) {
+                if (SearchDialogState* st = StateOf(dialog)) OnEditChange(dialog, st);
+            } else {
+                return 0;
+            }
+            return 1;
+        case WM_DESTROY:
+            OnDestroy(dialog, StateOf(dialog));
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int RunSearchDialog(PlatformWindow* owner) {
+    int hit = 0;
+    intptr_t rc = DialogBoxParam(kSearchDialogId, owner, SearchDialog, reinterpret_cast<intptr_t>(&hit));
+    return rc == IDOK && hit ? 1 : 0;
+}
