@@ -13,6 +13,7 @@
 #include "platform/services/registry.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "view/article_view.h"
 
@@ -29,6 +30,7 @@ struct TempSettings {
         file = dir + "/settings.reg";
         setenv("ORVENDAL_SETTINGS", file.c_str(), 1);
         RegReloadStore();
+        WriteSettingText(u"FontName", u"DejaVu Sans");  // a font chosen before: no first-run dialog
     }
     ~TempSettings() {
         RegReloadStore();
