@@ -38,7 +38,7 @@ struct IndexBuilder {
     IndexList List() const {
         uint32_t n = uint32_t(bytes.size()) + 5;
         uint8_t* out = static_cast<uint8_t*>(std::calloc(n, 1));
-        std::memcpy(out, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
         return IndexList{out, n};
     }
 };
