@@ -93,26 +93,6 @@ int SetPattern(const char* utf8) {
     return App.SearchString[0] ? 0 : SearchUsage("the pattern holds nothing that can be searched for");
 }
 
-void AppendLatin1(const uint8_t* bytes, uint32_t n, std::string* out) {
-    for (uint32_t i = 0; i < n; i++) {
-        uint8_t b = bytes[i];
-        if (b < 0x80) {
-            out->push_back(char(b));
-        } else {
-            out->push_back(char(0xC0 | (b >> 6)));
-            out->push_back(char(0x80 | (b & 0x3F)));
-        }
-    }
-}
-
-// Stored bytes in reading order, UTF-8.
-std::string ReadingText(const uint8_t* bytes, uint32_t n, bool hebrew) {
-    if (hebrew) return DecodeHebrewParagraph(bytes, n);
-    std::string out;
-    AppendLatin1(bytes, n, &out);
-    return out;
-}
-
 // The line of one hit: lesson, the selection START:END the reader makes, the hit and some of its
 // record around it, both in reading order.
 void PrintHit(uint16_t lesson, const uint8_t* text, uint16_t last, uint16_t length) {
