@@ -26,8 +26,6 @@ READER=$PROGRAM
 . "$(dirname "$0")/../tests/xvfb_lib.sh"
 FAIL_SHOWS=("stdout|$work/out" "stderr|$work/err")
 
-ended() { ! alive "$1"; }
-
 printed() { grep -qx -- "$1" "$work/out"; }
 
 need_tools Xvfb xdotool xprop
@@ -64,15 +62,7 @@ fi
 if [ "$MODE" = reader ]; then sleep 0.5; fi
 alive "$app_pid" || fail "the program ended before SIGTERM"
 
-kill -TERM "$app_pid"
-ending=$app_pid
-app_pid=""
-wait_for "the program to end after SIGTERM" ended "$ending"
-app_pid=$ending
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM (expected 0)"
+end_app
 if [ "$MODE" = demo ]; then
     [ "$(tail -n 1 "$work/out")" = bye ] || fail "the demo did not say bye last"
 fi

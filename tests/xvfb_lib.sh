@@ -121,6 +121,20 @@ wait_app_window() {
     [ -n "$wid" ] || fail "no window appeared within ${STEP_TIMEOUT}s"
 }
 
+# Ends the program with SIGTERM; fails unless it ends within STEP_TIMEOUT seconds with status 0.
+end_app() {
+    local rc=0 tries=$((STEP_TIMEOUT * 20))
+    kill -TERM "$app_pid"
+    while alive "$app_pid"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the program did not end within ${STEP_TIMEOUT}s of SIGTERM"
+        sleep 0.05
+    done
+    wait "$app_pid" || rc=$?
+    app_pid=""
+    [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM (expected 0)"
+}
+
 focus_app_window() {
     timeout "$STEP_TIMEOUT" xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 }

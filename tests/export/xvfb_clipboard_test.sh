@@ -64,9 +64,7 @@ tail -c "$body" "$work/got" | cmp -s - <(tail -c "$body" "$work/copy.rtf") ||
 "$HELPER" manager "$work/saved" >"$work/manager" 2>&1 &
 manager_pid=$!
 wait_for "the clipboard manager" grep -q ready "$work/manager"
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the reader ended with code $?"
-app_pid=""
+end_app
 wait "$manager_pid" || fail "the clipboard manager was not handed the clipboard"
 manager_pid=""
 cmp -s "$work/saved.text_rtf" "$work/appended.rtf" || fail "the clipboard manager saved other rich text"

@@ -59,9 +59,7 @@ cp "$work/now.png" "$work/dialog.png"
 xdotool mousemove $((X + WIDTH - 24)) $((Y + CAPTION_HEIGHT + 8)) click 1
 wait_for "the dialog to close on the click" left_dialog
 
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the reader ended with code $?"
-app_pid=""
+end_app
 grep -qx '"Lesson"=dword:00000001' "$work/settings.reg" || fail "the reader did not end on lesson 1: $(grep Lesson "$work/settings.reg")"
 if grep -qE 'AddressSanitizer|runtime error:' "$work/err"; then fail "sanitizer report on stderr"; fi
 echo "xvfb-index-test: ok (Ctrl+D, Escape, the bar's button, a click on lesson 1)"

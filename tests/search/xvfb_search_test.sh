@@ -60,11 +60,7 @@ xdotool key F3
 sleep 0.8
 shot 3_second_hit
 
-kill -TERM "$app_pid"
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
+end_app
 grep -qix '"SearchString"=hex:70,6a,6a,71,62,00' "$work/settings.reg" ||
     fail "the word is not stored in visual order: $(grep -i searchstring "$work/settings.reg")"
 want=$(printf '"Lesson"=dword:%08x' "$second_lesson")

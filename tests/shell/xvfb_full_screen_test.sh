@@ -53,11 +53,7 @@ corners_drawn() {
 }
 wait_for "the picture to reach the corners of the screen" corners_drawn
 
-kill -TERM "$app_pid"
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM (expected 0)"
+end_app
 grep -qix '"WindowWidth"=dword:000000f0' "$work/settings.reg" ||
     fail "the window size before full screen was not kept: $(grep -i Window "$work/settings.reg" | tr '\n' ' ')"
 echo "xvfb-full-screen-test: ok (${SCREEN_W}x${SCREEN_H} covered)"

@@ -43,6 +43,7 @@ wait_window() {
 
 setting() { sed -n "s/^\"$1\"=\(.*\)\$/\1/p" "$work/settings.reg"; }
 
+display_a="" display_b=""
 launch_xvfb display_a 800x800x24
 launch_xvfb display_b 800x800x24
 

@@ -65,10 +65,6 @@ for start in 0 5 11 17 29 41; do
     checked=$((checked + 1))
 done
 
-kill -TERM "$app_pid"
-for _ in $(seq $((STEP_TIMEOUT * 20))); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app_pid" 2>/dev/null && fail "the reader did not end after SIGTERM"
-wait "$app_pid" || fail "the reader did not end cleanly"
-app_pid=""
+end_app
 grep -q damaged "$work/err" && fail "the reader did not take its settings file"
 echo "xvfb-paging-test: ok ($checked starting lines, keys and clicks)"
