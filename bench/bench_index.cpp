@@ -19,6 +19,7 @@
 #include "platform/services/registry.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace {
@@ -83,7 +84,7 @@ void BM_DrawIndex(benchmark::State& state) {
 }
 
 void BM_CtrlDToFirstFrame(benchmark::State& state) {
-    TempSettings settings;
+    TempSettings settings(u"DejaVu Sans");  // a font chosen before: no first-run dialog
     OrvendalRun run;
     if (!StartHeadlessProgram(&run, int32_t(state.range(0)), int32_t(state.range(1)))) {
         state.SkipWithError("the program did not start");

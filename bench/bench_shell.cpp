@@ -10,6 +10,7 @@
 #include "platform/services/registry.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "view/article_view.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr uint16_t kLargestLesson = 53;
 
 void BM_GoToLargestLesson(benchmark::State& state) {
-    TempSettings settings;
+    TempSettings settings(u"DejaVu Sans");  // a font chosen before: no first-run dialog
     OrvendalRun run;
     if (!StartHeadlessProgram(&run, int32_t(state.range(0)), int32_t(state.range(1)))) {
         state.SkipWithError("the program did not start");
@@ -35,7 +36,7 @@ void BM_GoToLargestLesson(benchmark::State& state) {
 BENCHMARK(BM_GoToLargestLesson)->Args({240, 320})->Args({480, 800})->Unit(benchmark::kMicrosecond);
 
 void BM_StartToFirstFrameHeadless(benchmark::State& state) {
-    TempSettings settings;
+    TempSettings settings(u"DejaVu Sans");  // a font chosen before: no first-run dialog
     for (auto _ : state) {
         OrvendalRun run;
         if (!StartHeadlessProgram(&run, 480, 800)) state.SkipWithError("the program did not start");

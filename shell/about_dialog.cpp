@@ -98,8 +98,7 @@ intptr_t AboutDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wPa
             if (id == kIdLinkButton && code == BN_CLICKED) OpenHomePage(GetDlgItem(dialog, kIdLinkButton));
             return 0;
         case WM_DESTROY:
-            // A dialog ended by the program's end rather than OK or Cancel still lets its font go.
-            DeleteLinkFont(dialog);
+            DeleteLinkFont(dialog);  // a dialog ended other than by OK or Cancel
             return 0;
         default:
             return 0;

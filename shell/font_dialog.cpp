@@ -276,7 +276,8 @@ intptr_t FontDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wPar
             if (LowWord(wParam) == WA_ACTIVE && TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
             return 0;
         case WM_DESTROY:
-            // A dialog ended by the program's end (memory ran out) rather than OK or Cancel.
+            // A dialog ended other than by OK or Cancel (its owner destroyed, the input ended)
+            // still releases its list.
             ReleasePreviewFont(dialog);
             FreeFontList();
             return 1;

@@ -159,6 +159,13 @@ TEST_F(AboutDialogTest, TheLinkButtonGetsItsFontAndFitsItsText) {
     EXPECT_EQ(other, 0);
 }
 
+TEST_F(AboutDialogTest, ADialogDestroyedWithoutOkOrCancelDeletesTheLinkFont) {
+    ASSERT_NE(Open(kAboutDialogTemplate, AboutDialogProc, 0), nullptr);
+    ASSERT_NE(AboutLinkFont, nullptr);
+    DestroyWindow(dialog);
+    EXPECT_EQ(AboutLinkFont, nullptr);
+}
+
 TEST_F(AboutDialogTest, OkAndCancelEndTheDialogAndDeleteTheLinkFont) {
     for (int id : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(id);

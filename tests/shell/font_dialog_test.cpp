@@ -271,6 +271,17 @@ TEST_F(FontDialogTest, CancelLeavesTheDescriptionButTheAlefDefault) {
     EXPECT_EQ(FontDialog()->head, nullptr);
 }
 
+TEST_F(FontDialogTest, ADialogDestroyedWithoutOkOrCancelReleasesItsListAndPreview) {
+    OpenOn(Desc(u"David CLM", 16, 1488));
+    Pick(kIdFaceList, u"DejaVu Sans");
+    ASSERT_NE(FontDialog()->head, nullptr);
+    ASSERT_NE(FontDialog()->previewFont, nullptr);
+    DestroyWindow(dialog);
+    EXPECT_EQ(FontDialog()->head, nullptr);
+    EXPECT_EQ(FontDialog()->previewFont, nullptr);
+    EXPECT_EQ(std::u16string(desc.faceName), u"David CLM");
+}
+
 TEST_F(FontDialogTest, WithNoFaceChosenTheBestHebrewFaceIsPreselected) {
     OpenOn(Desc(u"", 0, 1488));
     char16_t best[32];

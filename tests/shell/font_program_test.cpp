@@ -29,6 +29,7 @@ std::u16string StoredText(const char16_t* name) {
 
 TEST_F(ProgramTest, AFirstRunAsksForTheFontAndEnterKeepsTheHebrewFacePreselected) {
     ASSERT_FALSE(BestHebrewFace().empty());
+    firstRun = true;
     // The dialog opens inside start-up, over the shown window, and takes the first key.
     ASSERT_EQ(HeadlessLoadScript("snapshot shell_first_run_font.png\nkey Enter\n"), 0);
     Start();
@@ -49,6 +50,7 @@ TEST_F(ProgramTest, AFirstRunAsksForTheFontAndEnterKeepsTheHebrewFacePreselected
 }
 
 TEST_F(ProgramTest, CancellingTheFirstRunsFontDialogAsksAgainNextTime) {
+    firstRun = true;
     ASSERT_EQ(HeadlessLoadScript("key Escape\n"), 0);
     Start();
     EXPECT_EQ(App.FontName[0], 0);

@@ -61,8 +61,13 @@ protected:
     void PresetFont(const char16_t* face = u"DejaVu Sans") {
         WriteSettingText(u"FontName", face);
         SaveAndReread();
+        fontPreset = true;
     }
+    // Starts the reader. Unless the test sets firstRun or stored a font itself, it is a reader who
+    // chose a font before (the first run's font dialog would take the script's first keys); that
+    // font goes into the store the program reads, not into the file, which some tests prepare.
     void Start(std::vector<std::string> args = {}) {
+        if (!firstRun && !fontPreset) WriteSettingText(u"FontName", u"DejaVu Sans");
         args.insert(args.begin(), "orvendal");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -114,4 +119,6 @@ protected:
 
     OrvendalRun run = {};
     bool running = false;
+    bool firstRun = false;    // start without a reading font stored: the font dialog opens
+    bool fontPreset = false;  // a reading font was stored (PresetFont)
 };

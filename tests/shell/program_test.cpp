@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t kChosen = kDefaultFlags | kFlagLessonChosen;
 
 TEST_F(ProgramTest, AFirstRunOpensThisWeekWithTheDefaultsAndSavesThemAtExit) {
+    firstRun = true;  // the font dialog opens, finds no input and ends
     Start();
     EXPECT_EQ(App.Lesson, kThisWeekLesson);
     EXPECT_EQ(App.Flags, kDefaultFlags) << "This Week leaves the lesson unchosen";

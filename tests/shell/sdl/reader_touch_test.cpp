@@ -27,6 +27,7 @@ protected:
         ProgramTest::TearDown();
     }
     void StartOnSdl() {
+        WriteSettingText(u"FontName", u"DejaVu Sans");  // no first-run font dialog
         char name[] = "orvendal";
         char* argv[] = {name, nullptr};
         ASSERT_EQ(StartOrvendal(&run, 1, argv, backend), 0);
