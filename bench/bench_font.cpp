@@ -3,11 +3,10 @@
 // costs before the display's own present); a tap on another face to the preview repainted in it;
 // and the whole Ctrl+F, Escape round in the running program.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "bench/bench_program.h"
 #include "platform/headless/headless.h"
 #include "platform/services/registry.h"
 #include "platform/services/system.h"
@@ -20,26 +19,6 @@
 #include "shell/startup.h"
 
 namespace {
-
-// A settings file of the run's own holding a reading font, removed at the end.
-struct TempSettings {
-    std::string dir, file;
-    TempSettings() {
-        char tmpl[] = "/tmp/orv-bench-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-        file = dir + "/settings.reg";
-        setenv("ORVENDAL_SETTINGS", file.c_str(), 1);
-        RegReloadStore();
-        WriteSettingText(u"FontName", u"David CLM");
-        RegFlush();
-        RegReloadStore();
-    }
-    ~TempSettings() {
-        RegReloadStore();
-        unlink(file.c_str());
-        rmdir(dir.c_str());
-    }
-};
 
 void BM_EnumerateFamilies(benchmark::State& state) {
     int families = 0;
@@ -122,12 +101,9 @@ BENCHMARK(BM_TapFaceToPreview)->Unit(benchmark::kMillisecond);
 
 // The whole round in the program: Ctrl+F, the dialog shown, Escape, the lesson painted again.
 void BM_CtrlFAndEscapeInTheProgram(benchmark::State& state) {
-    TempSettings settings;
-    ResetHeadless(480, 800);
-    char name[] = "orvendal";
-    char* argv[] = {name, nullptr};
+    TempSettings settings(u"David CLM");
     OrvendalRun run;
-    if (StartOrvendal(&run, 1, argv, HeadlessBackend()) != 0) {
+    if (!StartHeadlessProgram(&run, 480, 800)) {
         state.SkipWithError("the program did not start");
         return;
     }

@@ -4,13 +4,12 @@
 // Ctrl+D to the dialog's first presented frame (timed up to Escape having closed it again, an upper
 // bound). The fonts are the default Hebrew face at the built-in sizes, warmed up before timing.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "bench/bench_program.h"
 #include "content/records.h"
 #include "index/bookmark_section.h"
 #include "index/index_view.h"
@@ -84,31 +83,10 @@ void BM_DrawIndex(benchmark::State& state) {
     state.counters["lines"] = stage.view->linesDrawn;
 }
 
-// A settings file of the run's own, removed at the end.
-struct TempSettings {
-    std::string dir, file;
-    TempSettings() {
-        char tmpl[] = "/tmp/orv-bench-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-        file = dir + "/settings.reg";
-        setenv("ORVENDAL_SETTINGS", file.c_str(), 1);
-        RegReloadStore();
-        WriteSettingText(u"FontName", u"DejaVu Sans");  // a font chosen before: no first-run dialog
-    }
-    ~TempSettings() {
-        RegReloadStore();
-        unlink(file.c_str());
-        rmdir(dir.c_str());
-    }
-};
-
 void BM_CtrlDToFirstFrame(benchmark::State& state) {
-    TempSettings settings;
-    ResetHeadless(int32_t(state.range(0)), int32_t(state.range(1)));
-    char name[] = "orvendal";
-    char* argv[] = {name, nullptr};
+    TempSettings settings(u"DejaVu Sans");  // a font chosen before: no first-run dialog
     OrvendalRun run;
-    if (StartOrvendal(&run, 1, argv, HeadlessBackend()) != 0) {
+    if (!StartHeadlessProgram(&run, int32_t(state.range(0)), int32_t(state.range(1)))) {
         state.SkipWithError("the program did not start");
         return;
     }

@@ -22,9 +22,7 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include "bench/bench_program.h"
 #include "content/content.h"
 #include "platform/headless/headless.h"
 #include "platform/services/registry.h"
@@ -191,28 +189,8 @@ void BM_LoadBook(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBook)->Unit(benchmark::kMicrosecond);
 
-// A settings file of the run's own, removed at the end.
-struct TempSettings {
-    std::string dir, file;
-    TempSettings() {
-        char tmpl[] = "/tmp/orv-bench-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-        file = dir + "/settings.reg";
-        setenv("ORVENDAL_SETTINGS", file.c_str(), 1);
-        RegReloadStore();
-    }
-    ~TempSettings() {
-        RegReloadStore();
-        unlink(file.c_str());
-        rmdir(dir.c_str());
-    }
-};
-
 bool StartReader(OrvendalRun* run) {
-    ResetHeadless(480, 640);
-    char name[] = "orvendal";
-    char* argv[] = {name, nullptr};
-    if (StartOrvendal(run, 1, argv, HeadlessBackend()) != 0) return false;
+    if (!StartHeadlessProgram(run, 480, 640)) return false;
     PumpMessages();
     return true;
 }

@@ -12,18 +12,12 @@ DRIVER=$BUILD_DIR/tests/x11_clipboard_driver
 HELPER=$BUILD_DIR/tests/x11_selection_helper
 [ -x "$DRIVER" ] && [ -x "$HELPER" ] || { echo "build x11_clipboard_driver and x11_selection_helper in $BUILD_DIR" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid="" owner_pid=""
-cleanup() {
-    [ -n "$owner_pid" ] && kill "$owner_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+TEST_NAME=clipboard-xvfb
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../tests/xvfb_lib.sh"
+owner_pid=""
+on_cleanup() { if [ -n "$owner_pid" ]; then kill "$owner_pid" 2>/dev/null; fi; }
+start_xvfb 640x480x24 -noreset
 
 awk 'BEGIN { for (i = 0; i < 60000; i++) printf "%06d שלום עולם, line of text\r\n", i }' >"$work/big.txt"
 awk 'BEGIN { printf "{\\rtf1\\ansi "; for (i = 0; i < 70000; i++) printf "\\u1488\\u1489 %06d old\\par\\par\r\n", i; printf "}\r\n" }' >"$work/big.rtf"

@@ -9,6 +9,21 @@
 #include "view/article_view.h"
 #include "view/host.h"
 
+int LayOutLessonText(PlatformWindow* window, ArticleView* view, uint8_t* text, uint16_t oldLesson,
+                     uint32_t oldFlags) {
+    if (LayoutLesson(view, text, 1) == kViewOk) return 0;
+    // The layout refused the text and kept the old one: lay that out again so the view shows what it
+    // showed before.
+    std::free(text);
+    App.Lesson = oldLesson;
+    App.Flags = oldFlags;
+    uint16_t kept = view->firstLine;
+    LayoutLesson(view, view->text, 0);
+    view->firstLine = kept;
+    RedrawView(window, kPaintAll);
+    return 1;
+}
+
 int GoToLesson(PlatformWindow* window, uint16_t lesson, uint16_t position, int remember) {
     ArticleView* view = App.View;
     if (!view) return 1;
@@ -26,18 +41,7 @@ int GoToLesson(PlatformWindow* window, uint16_t lesson, uint16_t position, int r
         App.Flags = oldFlags;
         return 1;
     }
-    if (LayoutLesson(view, text, 1) != kViewOk) {
-        // The layout refused the text and kept the old one: lay that out again so the view shows
-        // what it showed before.
-        std::free(text);
-        App.Lesson = oldLesson;
-        App.Flags = oldFlags;
-        uint16_t kept = view->firstLine;
-        LayoutLesson(view, view->text, 0);
-        view->firstLine = kept;
-        RedrawView(window, kPaintAll);
-        return 1;
-    }
+    if (LayOutLessonText(window, view, text, oldLesson, oldFlags) != 0) return 1;
     view->firstLine = position;
     RedrawView(window, kPaintAll);
     UpdateBookmarkCheck(window, 1);

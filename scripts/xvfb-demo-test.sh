@@ -20,81 +20,24 @@ STEP_TIMEOUT=${STEP_TIMEOUT:-5}
 CLICK_X=100
 CLICK_Y=200
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-        kill -TERM "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-    echo "xvfb-demo-test: FAIL: $*" >&2
-    if [ -s "$work/out" ]; then sed 's/^/  stdout: /' "$work/out" >&2; fi
-    if [ -s "$work/err" ]; then sed 's/^/  stderr: /' "$work/err" >&2; fi
-    exit 1
-}
-
-# Whether the process runs (an ended child stays a zombie until it is waited for).
-alive() {
-    local state
-    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [ -n "$state" ] && [ "$state" != Z ]
-}
-
-ended() { ! alive "$1"; }
-
-# Runs the command until it succeeds, every 50 ms, for at most STEP_TIMEOUT seconds.
-wait_for() {
-    local what=$1
-    shift
-    local tries=$((STEP_TIMEOUT * 20))
-    while ! "$@" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-        if [ -n "$app_pid" ] && ! alive "$app_pid"; then fail "the program ended while waiting for $what"; fi
-        sleep 0.05
-    done
-}
+TEST_NAME=xvfb-demo-test
+READER=$PROGRAM
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../tests/xvfb_lib.sh"
+FAIL_SHOWS=("stdout|$work/out" "stderr|$work/err")
 
 printed() { grep -qx -- "$1" "$work/out"; }
 
-for tool in Xvfb xdotool xprop; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (make deps)"
-done
+need_tools Xvfb xdotool xprop
 [ -x "$PROGRAM" ] || fail "no program at $PROGRAM (build it first)"
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "Xvfb to start" test -s "$work/display"
-display=":$(head -n 1 "$work/display")"
-
-mkdir -m 700 "$work/run"
-# A sanitizer build still checks every memory access, but not leaks here: the X, GL and D-Bus
-# libraries under the window keep memory to the end and are unloaded before the check, so their
-# reports cannot be told apart from ours. Our own code's leaks are checked by the headless tests.
-# ORVENDAL_LEAK_CHECK=1 checks leaks anyway.
-if [ "${ORVENDAL_LEAK_CHECK:-0}" != 1 ]; then
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-fi
-env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$display" XDG_RUNTIME_DIR="$work/run" \
-    ORVENDAL_SETTINGS="$work/settings.reg" "$PROGRAM" >"$work/out" 2>"$work/err" &
-app_pid=$!
-export DISPLAY="$display"
-
-wid=$(timeout "$STEP_TIMEOUT" xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-[ -n "$wid" ] || fail "no window appeared within ${STEP_TIMEOUT}s"
+start_xvfb 1024x768x24
+skip_library_leaks
+start_reader
+wait_app_window
 if [ "$MODE" = demo ]; then wait_for "the demo to be ready" grep -q '^ready ' "$work/out"; fi
 
-timeout "$STEP_TIMEOUT" xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+focus_app_window
 xprop -id "$wid" WM_CLASS | grep -qx 'WM_CLASS(STRING) = "orvendal", "Orvendal"' ||
     fail "wrong window class: $(xprop -id "$wid" WM_CLASS)"
 if [ "$MODE" = reader ]; then
@@ -119,15 +62,7 @@ fi
 if [ "$MODE" = reader ]; then sleep 0.5; fi
 alive "$app_pid" || fail "the program ended before SIGTERM"
 
-kill -TERM "$app_pid"
-ending=$app_pid
-app_pid=""
-wait_for "the program to end after SIGTERM" ended "$ending"
-app_pid=$ending
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM (expected 0)"
+end_app
 if [ "$MODE" = demo ]; then
     [ "$(tail -n 1 "$work/out")" = bye ] || fail "the demo did not say bye last"
 fi

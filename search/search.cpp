@@ -85,15 +85,8 @@ int TakeHitLesson(ArticleView* view, const SearchHit& hit) {
     uint16_t oldLesson = App.Lesson, oldPosition = App.LastPosition;
     uint32_t oldFlags = App.Flags;
     SetLesson(hit.lesson, true);
-    if (LayoutLesson(view, hit.text, 1) == kViewOk) return 0;
-    std::free(hit.text);
-    App.Lesson = oldLesson;
+    if (LayOutLessonText(nullptr, view, hit.text, oldLesson, oldFlags) == 0) return 0;
     App.LastPosition = oldPosition;
-    App.Flags = oldFlags;
-    uint16_t kept = view->firstLine;
-    LayoutLesson(view, view->text, 0);
-    view->firstLine = kept;
-    RedrawView(nullptr, kPaintAll);
     return 1;
 }
 

@@ -23,6 +23,8 @@ int CompileIndexSource(const std::string& source, const char* name, std::vector<
 int EncodeHebrewParagraph(const std::string& utf8, std::vector<uint8_t>* out, std::string* why);
 // Stored Hebrew bytes (visual order, letter-coded) back to UTF-8 in reading order.
 std::string DecodeHebrewParagraph(const uint8_t* bytes, uint32_t length);
+// A stored paragraph's text back to UTF-8 in reading order: Hebrew as above, any other as Latin-1.
+std::string ReadingText(const uint8_t* bytes, uint32_t length, bool hebrew);
 
 // A decompressed lesson in reading order, UTF-8, one paragraph per line: a rule as a line of
 // hyphens, a link as its text. Returns 0, or -4 when the records are damaged.

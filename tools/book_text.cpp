@@ -18,6 +18,13 @@ void AppendLatin1(const uint8_t* bytes, uint32_t n, std::string* out) {
 
 }  // namespace
 
+std::string ReadingText(const uint8_t* bytes, uint32_t length, bool hebrew) {
+    if (hebrew) return DecodeHebrewParagraph(bytes, length);
+    std::string out;
+    AppendLatin1(bytes, length, &out);
+    return out;
+}
+
 int LessonText(const uint8_t* text, uint32_t length, std::string* out) {
     LessonRecord r;
     uint32_t off = 0;
@@ -31,8 +38,7 @@ int LessonText(const uint8_t* text, uint32_t length, std::string* out) {
         }
         if (r.kind == kRecordText && r.textLength == 0) continue;
         const uint8_t* t = text + r.textOffset;
-        if (IsHebrewStyle(r.styleFlags)) out->append(DecodeHebrewParagraph(t, r.textLength));
-        else AppendLatin1(t, r.textLength, out);
+        out->append(ReadingText(t, r.textLength, IsHebrewStyle(r.styleFlags)));
         out->push_back('\n');
     }
     return rc == kWalkEnd ? 0 : -4;

@@ -1,6 +1,5 @@
 // orvendal-tool render: lays a lesson out in an article view on our canvas and writes what the view
 // draws to a PNG, so that a person, a test or a bug report can look at a lesson without a window.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,23 +37,6 @@ int RenderUsage(const char* problem) {
         "           [--alef 97|224|1488] [--line K] [--reverse] [--back-link] [--select START:END]\n"
         "           [--max-text-width PX]   (0: no column; default about 70 characters, as the reader)\n");
     return 2;
-}
-
-// A whole decimal number in [low, high], ending at `end` (or at the string's end when end is null).
-bool ParseLong(const char* text, long low, long high, long* value, char stop = 0,
-               const char** rest = nullptr) {
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || errno || *end != stop || v < low || v > high) return false;
-    if (rest) *rest = end + 1;
-    *value = v;
-    return true;
-}
-
-bool ParsePair(const char* text, char separator, long low, long high, long* a, long* b) {
-    const char* rest = nullptr;
-    return ParseLong(text, low, high, a, separator, &rest) && ParseLong(rest, low, high, b);
 }
 
 // Returns 0 when the arguments are good, else the usage code after saying what is wrong.

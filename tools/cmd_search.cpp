@@ -1,7 +1,6 @@
 // orvendal-tool search: every hit of a search string in the book, or the hit Search Again reaches
 // from the top of a lesson, with the reader's own search engine. The pattern is given in reading
 // order, as a user types it, and put in the stored visual order as the search dialog does.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,21 +37,10 @@ int SearchUsage(const char* problem) {
     return 2;
 }
 
-bool ParseNumber(const char* text, long low, long high, long* value, char stop = 0, const char** rest = nullptr) {
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || errno || *end != stop || v < low || v > high) return false;
-    if (rest) *rest = end + 1;
-    *value = v;
-    return true;
-}
-
 int ParseOptions(int argc, char** argv, SearchOptions* o) {
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        const char* rest = nullptr;
         if (!o->pattern && (arg[0] != '-' || arg[1] == 0 || !std::strcmp(arg, "--"))) {
             if (!std::strcmp(arg, "--")) {
                 if (!value) return SearchUsage("which pattern?");
@@ -63,12 +51,11 @@ int ParseOptions(int argc, char** argv, SearchOptions* o) {
         }
         if (!value) return SearchUsage("unknown argument or missing value");
         if (!std::strcmp(arg, "--from")) {
-            if (!ParseNumber(value, 1, 53, &o->from)) return SearchUsage("--from wants a lesson 1..53");
+            if (!ParseLong(value, 1, 53, &o->from)) return SearchUsage("--from wants a lesson 1..53");
         } else if (!std::strcmp(arg, "-o")) {
             o->png = value;
         } else if (!std::strcmp(arg, "--size")) {
-            if (!ParseNumber(value, 1, 0xFFFF, &o->width, 'x', &rest) || !ParseNumber(rest, 1, 0xFFFF, &o->height))
-                return SearchUsage("--size wants WxH");
+            if (!ParsePair(value, 'x', 1, 0xFFFF, &o->width, &o->height)) return SearchUsage("--size wants WxH");
         } else {
             return SearchUsage("unknown argument");
         }
@@ -91,26 +78,6 @@ int SetPattern(const char* utf8) {
     if (count <= 0) return SearchUsage("the pattern holds nothing that can be searched for");
     EncodeSearchText(visual);
     return App.SearchString[0] ? 0 : SearchUsage("the pattern holds nothing that can be searched for");
-}
-
-void AppendLatin1(const uint8_t* bytes, uint32_t n, std::string* out) {
-    for (uint32_t i = 0; i < n; i++) {
-        uint8_t b = bytes[i];
-        if (b < 0x80) {
-            out->push_back(char(b));
-        } else {
-            out->push_back(char(0xC0 | (b >> 6)));
-            out->push_back(char(0x80 | (b & 0x3F)));
-        }
-    }
-}
-
-// Stored bytes in reading order, UTF-8.
-std::string ReadingText(const uint8_t* bytes, uint32_t n, bool hebrew) {
-    if (hebrew) return DecodeHebrewParagraph(bytes, n);
-    std::string out;
-    AppendLatin1(bytes, n, &out);
-    return out;
 }
 
 // The line of one hit: lesson, the selection START:END the reader makes, the hit and some of its

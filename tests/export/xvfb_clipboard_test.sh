@@ -14,32 +14,15 @@ HELPER=$(realpath "$BUILD_DIR/tests/x11_selection_helper")
 LESSON=5
 STEP_TIMEOUT=10
 
-work=$(mktemp -d)
-xvfb_pid="" app_pid="" xclip_pid="" manager_pid=""
-cleanup() {
-    for pid in $xclip_pid $app_pid $manager_pid; do kill -KILL "$pid" 2>/dev/null || true; done
-    if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "xvfb-clipboard-test: FAIL: $*" >&2
-    [ -s "$work/err" ] && sed 's/^/  reader stderr: /' "$work/err" >&2
-    exit 1
-}
-for tool in Xvfb xdotool xclip cmp; do command -v "$tool" >/dev/null || fail "$tool is not installed"; done
+TEST_NAME=xvfb-clipboard-test
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../xvfb_lib.sh"
+FAIL_SHOWS=("reader stderr|$work/err")
+xclip_pid="" manager_pid=""
+on_cleanup() { for pid in $xclip_pid $manager_pid; do kill -KILL "$pid" 2>/dev/null || true; done; }
+need_tools Xvfb xdotool xclip cmp
 [ -x "$READER" ] && [ -x "$TOOL" ] && [ -x "$HELPER" ] || fail "build orvendal, orvendal-tool and x11_selection_helper first"
 
-# Runs the command until it succeeds, every 100 ms, for at most STEP_TIMEOUT seconds.
-wait_for() {
-    local what=$1 tries=$((STEP_TIMEOUT * 10))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
 # The clipboard's data of a target, as another program reads it.
 read_clipboard() { timeout 5 xclip -selection clipboard -t "$1" -o >"$2"; }
 same_as() { read_clipboard "$1" "$work/got" && cmp -s "$work/got" "$2"; }
@@ -53,27 +36,13 @@ same_as() { read_clipboard "$1" "$work/got" && cmp -s "$work/got" "$2"; }
 } >"$work/big.rtf"
 "$TOOL" export "$LESSON" --rtf --append-to "$work/big.rtf" >"$work/appended.rtf"
 
-cat >"$work/settings.reg" <<REG
-Orvendal Settings 1
-[HKEY_CURRENT_USER\\Software\\Kelvarin\\Orvendal]
-"FontName"="David CLM"
-"FontAsciiBase"=dword:000005d0
-"Lesson"=dword:$(printf %08x "$LESSON")
-"Flags"=dword:d1140044
-REG
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "Xvfb to start" test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-mkdir -m 700 "$work/run"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" ORVENDAL_SETTINGS="$work/settings.reg" \
-    "$READER" >"$work/out" 2>"$work/err" &
-app_pid=$!
-wid=$(timeout "$STEP_TIMEOUT" xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-[ -n "$wid" ] || fail "no window appeared"
-timeout "$STEP_TIMEOUT" xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+write_settings '"FontName"="David CLM"' '"FontAsciiBase"=dword:000005d0' \
+    "\"Lesson\"=dword:$(printf %08x "$LESSON")" '"Flags"=dword:d1140044'
+start_xvfb 1024x768x24 -noreset
+skip_library_leaks
+start_reader
+wait_app_window
+focus_app_window
 
 xdotool key ctrl+c
 wait_for "the rich text of Copy" same_as text/rtf "$work/copy.rtf"
@@ -95,9 +64,7 @@ tail -c "$body" "$work/got" | cmp -s - <(tail -c "$body" "$work/copy.rtf") ||
 "$HELPER" manager "$work/saved" >"$work/manager" 2>&1 &
 manager_pid=$!
 wait_for "the clipboard manager" grep -q ready "$work/manager"
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the reader ended with code $?"
-app_pid=""
+end_app
 wait "$manager_pid" || fail "the clipboard manager was not handed the clipboard"
 manager_pid=""
 cmp -s "$work/saved.text_rtf" "$work/appended.rtf" || fail "the clipboard manager saved other rich text"

@@ -9,25 +9,13 @@ set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
-[ -x "$READER" ] && [ -x "$TOOL" ] || { echo "xvfb-search-test: build orvendal and orvendal-tool first" >&2; exit 1; }
-for tool in Xvfb xdotool setxkbmap; do
-    command -v "$tool" >/dev/null || { echo "xvfb-search-test: $tool is not installed" >&2; exit 1; }
-done
+STEP_TIMEOUT=10
+TEST_NAME=xvfb-search-test
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../xvfb_lib.sh"
+[ -x "$READER" ] && [ -x "$TOOL" ] || fail "build orvendal and orvendal-tool first"
+need_tools Xvfb xdotool setxkbmap
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "xvfb-search-test: FAIL: $*" >&2
-    [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
-    exit 1
-}
 shot() {
     if [ -n "${ORVENDAL_TEST_OUT:-}" ] && command -v import >/dev/null; then
         mkdir -p "$ORVENDAL_TEST_OUT"
@@ -49,27 +37,14 @@ done
 first_lesson=${first%%$'\t'*}
 second_lesson=${second%%$'\t'*}
 
-Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 800x800x24
 setxkbmap -layout il
 
-mkdir -m 700 "$work/run"
 # A face is chosen already, so that the first run's font dialog does not come first.
-cat >"$work/settings.reg" <<'REG'
-Orvendal Settings 1
-
-[HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]
-"FontName"="DejaVu Sans"
-REG
-env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" ORVENDAL_SETTINGS="$work/settings.reg" \
-    "$READER" >"$work/out" 2>"$work/err" &
-app_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-[ -n "$wid" ] || fail "no window appeared"
-timeout 5 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+write_settings '"FontName"="DejaVu Sans"'
+start_reader
+wait_app_window
+focus_app_window
 sleep 0.3
 shot 0_start
 xdotool key alt+F3
@@ -85,11 +60,7 @@ xdotool key F3
 sleep 0.8
 shot 3_second_hit
 
-kill -TERM "$app_pid"
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
+end_app
 grep -qix '"SearchString"=hex:70,6a,6a,71,62,00' "$work/settings.reg" ||
     fail "the word is not stored in visual order: $(grep -i searchstring "$work/settings.reg")"
 want=$(printf '"Lesson"=dword:%08x' "$second_lesson")

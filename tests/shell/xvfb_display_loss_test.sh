@@ -9,38 +9,13 @@ set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
-if [ ! -x "$READER" ] || [ ! -x "$TOOL" ]; then
-    echo "xvfb-display-loss-test: build orvendal and orvendal-tool first" >&2
-    exit 1
-fi
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "xvfb-display-loss-test: $tool is not installed" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-fail() {
-    echo "xvfb-display-loss-test: FAIL ($case_name): $*" >&2
-    [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
-    [ -s "$work/settings.reg" ] && sed 's/^/  settings: /' "$work/settings.reg" >&2
-    exit 1
-}
-
-alive() {
-    local state
-    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [ -n "$state" ] && [ "$state" != Z ]
-}
+TEST_NAME=xvfb-display-loss-test
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../xvfb_lib.sh"
+FAIL_SHOWS=("stderr|$work/err" "settings|$work/settings.reg")
+[ -x "$READER" ] && [ -x "$TOOL" ] || fail "build orvendal and orvendal-tool first"
+need_tools Xvfb xdotool
+skip_library_leaks
 
 # Waits up to $2 tenths of a second for process $1 to end.
 wait_end() {
@@ -57,22 +32,13 @@ setting() { sed -n "s/^\"$1\"=dword:\([0-9a-fA-F]*\)\$/\1/p" "$work/settings.reg
 # Starts Xvfb and the reader on a fresh settings file (holding only a reading font, so that the font
 # dialog of a first run does not open), then moves one lesson on and three lines down.
 start_and_move() {
-    rm -f "$work/settings.reg" "$work/display" "$work/err"
-    printf '%s\n' 'Orvendal Settings 1' '[HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]' \
-        '"FontName"="DejaVu Sans"' >"$work/settings.reg"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    rm -rf "$work/run" && mkdir -m 700 "$work/run"
-    env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" \
-        ORVENDAL_SETTINGS="$work/settings.reg" "$READER" >/dev/null 2>"$work/err" &
-    app_pid=$!
-    local wid
-    wid=$(timeout 5 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-    [ -n "$wid" ] || fail "no window appeared"
-    timeout 5 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+    rm -f "$work/settings.reg" "$work/err"
+    write_settings '"FontName"="DejaVu Sans"'
+    start_xvfb 1024x768x24
+    rm -rf "$work/run"
+    start_reader
+    wait_app_window
+    focus_app_window
     xdotool key Right
     sleep 0.3
     xdotool key Down Down Down
@@ -106,7 +72,7 @@ check_end() {
 this_week=$(ORVENDAL_SETTINGS=$work/settings.reg "$TOOL" this-week | cut -f 5)
 expected=$((this_week % 53 + 1))
 
-case_name="X server killed"
+FAIL_CONTEXT="X server killed"
 start_and_move
 kill -KILL "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
@@ -114,7 +80,7 @@ xvfb_pid=
 check_end ""
 
 for sig in HUP INT; do
-    case_name="SIG$sig"
+    FAIL_CONTEXT="SIG$sig"
     start_and_move
     kill -"$sig" "$app_pid"
     check_end $((128 + $(kill -l "$sig")))

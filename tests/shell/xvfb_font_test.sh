@@ -10,35 +10,12 @@ set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
-[ -x "$READER" ] && [ -x "$TOOL" ] || { echo "xvfb-font-test: build orvendal and orvendal-tool first" >&2; exit 1; }
-for tool in Xvfb xdotool xdg-open; do
-    command -v "$tool" >/dev/null || { echo "xvfb-font-test: $tool is not installed" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "xvfb-font-test: FAIL: $*" >&2
-    [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
-    [ -s "$work/settings.reg" ] && sed 's/^/  settings: /' "$work/settings.reg" >&2
-    [ -s "$work/opened" ] && sed 's/^/  opened: /' "$work/opened" >&2
-    exit 1
-}
-
-alive() {
-    local state
-    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [ -n "$state" ] && [ "$state" != Z ]
-}
+TEST_NAME=xvfb-font-test
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../xvfb_lib.sh"
+FAIL_SHOWS=("stderr|$work/err" "settings|$work/settings.reg" "opened|$work/opened")
+[ -x "$READER" ] && [ -x "$TOOL" ] || fail "build orvendal and orvendal-tool first"
+need_tools Xvfb xdotool xdg-open
 
 # Waits up to five seconds for the stand-in browser to have noted $1 addresses.
 wait_opened() {
@@ -58,20 +35,11 @@ chmod +x "$work/browser"
 default_face=$("$TOOL" fonts 2>/dev/null | awk -F'\t' '$4 == "default" { print $3 }')
 [ -n "$default_face" ] || fail "orvendal-tool fonts names no default face"
 
-Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-mkdir -m 700 "$work/run"
+start_xvfb 800x800x24
 # xdg-open hands an address to $BROWSER on a desktop it does not recognise, as here.
-env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
-    XDG_RUNTIME_DIR="$work/run" ORVENDAL_SETTINGS="$work/settings.reg" BROWSER="$work/browser" \
-    "$READER" >/dev/null 2>"$work/err" &
-app_pid=$!
-wid=$(timeout 5 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-[ -n "$wid" ] || fail "no window appeared"
-timeout 5 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+start_reader -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION BROWSER="$work/browser"
+wait_app_window
+focus_app_window
 sleep 0.5
 
 step() {  # keys, then a pause for the reader to handle them

@@ -9,47 +9,13 @@ READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
 STEP_TIMEOUT=${STEP_TIMEOUT:-5}
 SCREEN_W=360
 SCREEN_H=720
-[ -x "$READER" ] || { echo "xvfb-full-screen-test: build orvendal first" >&2; exit 1; }
+TEST_NAME=xvfb-full-screen-test
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../xvfb_lib.sh"
+[ -x "$READER" ] || fail "build orvendal first"
+need_tools Xvfb xdotool xwininfo import
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    if [ -n "$app_pid" ]; then kill -KILL "$app_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then
-        kill -TERM "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "xvfb-full-screen-test: FAIL: $*" >&2
-    [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
-    exit 1
-}
-
-# Runs the command until it succeeds, every 50 ms, for at most STEP_TIMEOUT seconds.
-wait_for() {
-    local what=$1
-    shift
-    local tries=$((STEP_TIMEOUT * 20))
-    until "$@" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-        sleep 0.05
-    done
-}
-
-for tool in Xvfb xdotool xwininfo import; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (make deps)"
-done
-
-Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "Xvfb to start" test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb ${SCREEN_W}x${SCREEN_H}x24
 
 # A reading font and a window size from an earlier run that was not full screen.
 cat >"$work/settings.reg" <<'REG'
@@ -63,14 +29,9 @@ Orvendal Settings 1
 "WindowWidth"=dword:000000f0
 "WindowHeight"=dword:00000140
 REG
-mkdir -m 700 "$work/run"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" ORVENDAL_SETTINGS="$work/settings.reg" \
-    "$READER" >"$work/out" 2>"$work/err" &
-app_pid=$!
-
-wid=$(timeout "$STEP_TIMEOUT" xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-[ -n "$wid" ] || fail "no window appeared within ${STEP_TIMEOUT}s"
+skip_library_leaks
+start_reader
+wait_app_window
 
 geometry() {
     xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -92,11 +53,7 @@ corners_drawn() {
 }
 wait_for "the picture to reach the corners of the screen" corners_drawn
 
-kill -TERM "$app_pid"
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM (expected 0)"
+end_app
 grep -qix '"WindowWidth"=dword:000000f0' "$work/settings.reg" ||
     fail "the window size before full screen was not kept: $(grep -i Window "$work/settings.reg" | tr '\n' ' ')"
 echo "xvfb-full-screen-test: ok (${SCREEN_W}x${SCREEN_H} covered)"

@@ -12,52 +12,23 @@ set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
-if [ ! -x "$READER" ] || [ ! -x "$TOOL" ]; then
-    echo "xvfb-instance-test: build orvendal and orvendal-tool first" >&2
-    exit 1
-fi
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "xvfb-instance-test: $tool is not installed" >&2; exit 1; }
-done
+TEST_NAME=xvfb-instance-test
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../xvfb_lib.sh"
+[ -x "$READER" ] && [ -x "$TOOL" ] || fail "build orvendal and orvendal-tool first"
+need_tools Xvfb xdotool
 STARTS=${STARTS:-100}
 
-work=$(mktemp -d)
+# The readers this script started; a stopped one is woken so that it can be ended.
 pids=()
-cleanup() {
-    set +e
-    for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill -KILL "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+on_cleanup() { for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill -KILL "$p" 2>/dev/null; done; }
+skip_library_leaks
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run ORVENDAL_SETTINGS=$work/settings.reg
 
-fail() {
-    echo "xvfb-instance-test: FAIL: $*" >&2
-    for f in "$work"/*.err; do [ -s "$f" ] && sed "s|^|  $(basename "$f"): |" "$f" >&2; done
-    [ -s "$work/settings.reg" ] && sed 's/^/  settings: /' "$work/settings.reg" >&2
-    exit 1
-}
-
-alive() {
-    local state
-    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [ -n "$state" ] && [ "$state" != Z ]
-}
-
-# Starts an Xvfb server and sets the variable named $1 to its display name.
-start_xvfb() {
-    local file=$work/display.$1
-    Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$file" ] && break; sleep 0.05; done
-    [ -s "$file" ] || fail "Xvfb did not start"
-    printf -v "$1" ':%s' "$(head -n 1 "$file")"
-}
-
+FAIL_SHOWS=("settings|$work/settings.reg")
+on_fail() { for f in "$work"/*.err; do [ -s "$f" ] && sed "s|^|  $(basename "$f"): |" "$f" >&2 || true; done; }
 windows_on() { DISPLAY=$1 xdotool search --onlyvisible --classname '^orvendal$' 2>/dev/null | grep -c . || true; }
 
 # Waits up to $2 tenths of a second for a visible reader window on display $1.
@@ -72,8 +43,9 @@ wait_window() {
 
 setting() { sed -n "s/^\"$1\"=\(.*\)\$/\1/p" "$work/settings.reg"; }
 
-start_xvfb display_a
-start_xvfb display_b
+display_a="" display_b=""
+launch_xvfb display_a 800x800x24
+launch_xvfb display_b 800x800x24
 
 # A reader who chose a lesson other than This Week's, with a font and bookmarks of their own.
 this_week=$("$TOOL" this-week | cut -f 5)

@@ -8,56 +8,24 @@ BUILD_DIR=${1:-build/dev}
 READER=$BUILD_DIR/platform/sdl/orvendal
 STEP_TIMEOUT=${STEP_TIMEOUT:-5}
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-        kill -TERM "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+TEST_NAME=xvfb-paging-test
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../xvfb_lib.sh"
+FAIL_SHOWS=()
 
-fail() {
-    echo "xvfb-paging-test: FAIL: $*" >&2
-    exit 1
-}
-
-for tool in Xvfb xdotool xwd; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (make deps)"
-done
+need_tools Xvfb xdotool xwd
 [ -x "$READER" ] || fail "no reader at $READER (build it first)"
 
-Xvfb -displayfd 3 -screen 0 800x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq $((STEP_TIMEOUT * 20))); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 800x900x24
 
 # Lesson 30, chosen by hand, in a window of 480 x 800, with a reading font chosen on an earlier run
 # (a first run asks for one first).
-cat >"$work/settings.reg" <<'REG'
-Orvendal Settings 1
-
-[HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]
-"FontName"="DejaVu Sans"
-"Lesson"=dword:0000001e
-"Flags"=dword:d1140044
-"WindowWidth"=dword:000001e0
-"WindowHeight"=dword:00000320
-REG
-mkdir -m 700 "$work/run"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" ORVENDAL_SETTINGS="$work/settings.reg" \
-    "$READER" >"$work/out" 2>"$work/err" &
-app_pid=$!
-wid=$(timeout "$STEP_TIMEOUT" xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-[ -n "$wid" ] || fail "no window appeared within ${STEP_TIMEOUT}s"
-timeout "$STEP_TIMEOUT" xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+write_settings '"FontName"="DejaVu Sans"' '"Lesson"=dword:0000001e' '"Flags"=dword:d1140044' \
+    '"WindowWidth"=dword:000001e0' '"WindowHeight"=dword:00000320'
+skip_library_leaks
+start_reader
+wait_app_window
+focus_app_window
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 
 # The window's picture once it has stopped changing.
@@ -97,10 +65,6 @@ for start in 0 5 11 17 29 41; do
     checked=$((checked + 1))
 done
 
-kill -TERM "$app_pid"
-for _ in $(seq $((STEP_TIMEOUT * 20))); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app_pid" 2>/dev/null && fail "the reader did not end after SIGTERM"
-wait "$app_pid" || fail "the reader did not end cleanly"
-app_pid=""
+end_app
 grep -q damaged "$work/err" && fail "the reader did not take its settings file"
 echo "xvfb-paging-test: ok ($checked starting lines, keys and clicks)"

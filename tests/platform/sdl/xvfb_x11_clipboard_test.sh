@@ -19,16 +19,13 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(realpath "$(dirname "$0")/../
 TEXT_TARGETS="UTF8_STRING text/plain;charset=utf-8"
 RTF_TARGETS="text/rtf application/rtf text/richtext"
 
-work=$(mktemp -d)
-xvfb_pid="" pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-    if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "xvfb-x11-clipboard-test: FAIL: $*" >&2; exit 1; }
-for tool in Xvfb xclip cmp; do command -v "$tool" >/dev/null || fail "$tool is not installed"; done
+TEST_NAME=xvfb-x11-clipboard-test
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../../xvfb_lib.sh"
+FAIL_SHOWS=()
+pids=()
+on_cleanup() { for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done; }
+need_tools Xvfb xclip cmp
 [ -x "$DRIVER" ] && [ -x "$HELPER" ] || fail "build x11_clipboard_driver and x11_selection_helper first"
 
 # Starts a program in the background that prints "ready" once it is, and waits for that line.
@@ -59,11 +56,7 @@ awk 'BEGIN { printf "{\\rtf1\\ansi "; for (i = 0; i < 70000; i++) printf "\\u148
 [ "$(stat -c %s "$work/big.txt")" -gt 2000000 ] && [ "$(stat -c %s "$work/big.rtf")" -gt 2000000 ] || fail "fixtures too small"
 
 # -noreset: a server that resets whenever its last client leaves refuses the next one meanwhile.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-tries=$((STEP_TIMEOUT * 10))
-until [ -s "$work/display" ]; do tries=$((tries - 1)); [ "$tries" -gt 0 ] || fail "Xvfb did not start"; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 640x480x24 -noreset
 
 # 1. The layer owns the clipboard; xclip reads every target.
 for size in small big; do
