@@ -2,9 +2,9 @@
 // and message box is a real window of the desktop, titled with its caption and kept above the
 // display's window, instead of a picture drawn over the display. Such a window and its children draw
 // into a canvas of their own, the size of the layer's, so that every coordinate stays a canvas
-// coordinate and the display's window keeps its own pixels underneath. Full-screen dialogs, windows
-// while the display is full screen, and every window of a backend without windows of its own
-// (headless) are drawn inside the display as before.
+// coordinate and the display's window keeps its own pixels underneath. Windows while the display is
+// full screen, and every window of a backend without windows of its own (headless), are drawn
+// inside the display as before.
 #include <algorithm>
 #include <cstring>
 
@@ -20,7 +20,9 @@ bool BackendHasWindows() {
 bool WantsOwnWindow(const PlatformWindow* w) {
     if (!BackendHasWindows() || !Layer.canvas || w->parent || w->destroying || !(w->style & WS_VISIBLE))
         return false;
-    if (w->fillDisplay || Layer.fullScreen || (w->exStyle & WS_EX_NOACTIVATE)) return false;
+    // In full screen the display is the whole screen and the dialogs stay in it, as on the handheld;
+    // a full-screen dialog otherwise is a window of its own lying exactly over the display's.
+    if (Layer.fullScreen || (w->exStyle & WS_EX_NOACTIVATE)) return false;
     return HasCaption(w) || w->cls.name == kMessageBoxClass;
 }
 

@@ -92,9 +92,9 @@ env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" ORVENDAL_S
 app_pid=$!
 main=
 for _ in $(seq 50); do
-    # The main window is the one that is transient for nobody.
+    # The main window is the one not typed as a dialog.
     for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-        xprop -id "$id" WM_TRANSIENT_FOR | grep -q 'window id' || { main=$id; break; }
+        xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q '_DIALOG' || { main=$id; break; }
     done
     [ -n "$main" ] && break
     sleep 0.1
@@ -112,18 +112,19 @@ wait_no_dialog "Return in the first run's font dialog"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$main")"
 main_x=$X main_y=$Y main_w=$WIDTH main_h=$HEIGHT
-import -window root -crop "${main_w}x${main_h}+${main_x}+${main_y}" +repage "$work/before.png"
 
-# Ctrl+F: a real click on "224" (dialog units 101,15 to 145,25) and on the caption's OK button.
+# Ctrl+F: a real click on "224" (the dialog fills the reader's window and puts the code pages at its
+# top right, under the caption) and on the caption's OK button.
 step ctrl+f
 dialog=$(wait_dialog "Ctrl+F")
 check_dialog "$dialog" "Choose Font"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
-# The client area lies inside a one-pixel border and below the 20-pixel caption.
-xdotool mousemove $((X + 1 + 108 * (WIDTH - 2) / 152)) $((Y + 21 + 20 * (HEIGHT - 22) / 167)) click 1
+xdotool mousemove $((X + WIDTH - 135)) $((Y + 53)) click 1
 sleep 0.4
 xdotool mousemove $((X + WIDTH - 12)) $((Y + 10)) click 1
 wait_no_dialog "the caption's OK button"
+sleep 0.5
+import -window root -crop "${main_w}x${main_h}+${main_x}+${main_y}" +repage "$work/before.png"
 
 # Ctrl+F again, moved off the reader's window: the reader's picture is its own; Escape closes it.
 step ctrl+f
@@ -150,6 +151,6 @@ rc=0
 wait "$app_pid" || rc=$?
 app_pid=
 [ "$rc" -eq 0 ] || fail "exit status $rc"
-grep -qix '"FontAsciiBase"=dword:00000224' "$work/settings.reg" ||
+grep -qix '"FontAsciiBase"=dword:000000e0' "$work/settings.reg" ||
     fail "the click on \"224\" did not choose it: $(grep -i FontAsciiBase "$work/settings.reg" || echo none)"
 echo "xvfb-dialog-window-test: ok (font and search dialogs are titled transient windows; clicks reach them)"

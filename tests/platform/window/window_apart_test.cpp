@@ -200,19 +200,34 @@ TEST_F(ApartTest, AMessageBoxInADialogHasAWindowOfItsOwnToo) {
     EXPECT_EQ(OpenFake(), nullptr);
 }
 
-TEST_F(ApartTest, FullScreenDialogsAndRefusedWindowsAreDrawnInTheDisplay) {
+TEST_F(ApartTest, AFullScreenDialogCoversTheDisplayInItsOwnWindow) {
+    Rect area = {0, 0, 0, 0};
+    run.steps.push_back([](PlatformWindow* d) {
+        ShInitDlgInfo info = {SHIDIM_FLAGS, d, SHIDIF_SIZEDLGFULLSCREEN};
+        SHInitDialog(&info);
+    });
+    run.steps.push_back([&](PlatformWindow* d) {
+        if (FakeWindow* w = OpenFake()) area = w->area;
+        EndDialog(d, 3);
+    });
+    HeadlessLoadScript("wait 5");
+    EXPECT_EQ(DialogBoxIndirectParam(tb.Get(), main, StepDialogProc, 0), 3);
+    EXPECT_TRUE(Same(area, Rect{0, 0, 240, 320}));
+}
+
+// With the display full screen (the handheld's layout), or when the backend cannot make the window,
+// the dialog is drawn in the display's own canvas, over the main window.
+TEST_F(ApartTest, InFullScreenOrWhenRefusedTheDialogIsDrawnInTheDisplay) {
     for (int refused : {0, 1}) {
         gFake = {};
         gFake.refuse = refused;
+        SHFullScreen(main, refused ? SHFS_SHOWTASKBAR : SHFS_HIDETASKBAR);
         DialogRun r;
         r.owner = main;
         gRun = &r;
         int opened = -1;
         Colour shown = kMainColour;
-        r.steps.push_back([&](PlatformWindow* d) {
-            ShInitDlgInfo info = {SHIDIM_FLAGS, d, SHIDIF_SIZEDLGFULLSCREEN};
-            if (!refused) SHInitDialog(&info);
-        });
+        r.steps.push_back([](PlatformWindow*) {});
         r.steps.push_back([&](PlatformWindow* d) {
             opened = OpenFake() != nullptr;
             int32_t x, y;
@@ -223,10 +238,7 @@ TEST_F(ApartTest, FullScreenDialogsAndRefusedWindowsAreDrawnInTheDisplay) {
         HeadlessLoadScript("wait 5");
         EXPECT_EQ(DialogBoxIndirectParam(tb.Get(), main, StepDialogProc, 0), 3) << refused;
         EXPECT_EQ(opened, 0) << refused;
-        EXPECT_NE(shown, kMainColour) << refused;  // the dialog was drawn in the display's canvas
-        if (!refused) {
-            EXPECT_EQ(gFake.all.size(), 1u);  // opened when shown, closed at full screen
-        }
+        EXPECT_NE(shown, kMainColour) << refused;
         gRun = &run;
     }
 }
