@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/system.h"
 #include "platform/window/menu.h"
 #include "platform/window/msgbox.h"
-#include "platform/services/system.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -138,9 +138,9 @@ void SetTitle(const char16_t* title) {
 void Wake() {}
 
 // Every window is drawn inside the one display: no windows of their own.
-const Backend kHeadless = {"headless", GetDisplaySize,    WaitEvent,         NowMs,   Present, SetFullScreenState,
-                           SetTextInputState, Raise,       SetTitle,          Wake,    nullptr, nullptr,
-                           nullptr,    nullptr,           nullptr};
+const Backend kHeadless = {"headless",        GetDisplaySize, WaitEvent, NowMs, Present, SetFullScreenState,
+                           SetTextInputState, Raise,          SetTitle,  Wake,  nullptr, nullptr,
+                           nullptr,           nullptr,        nullptr};
 
 // ---- Scripts -----------------------------------------------------------------------------------
 

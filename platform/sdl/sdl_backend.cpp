@@ -405,7 +405,8 @@ int Translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.windowID == S.windowId || e.key.windowID == 0 || SdlWindowOfEvent(e.key.windowID, nullptr))
+            if (e.key.windowID == S.windowId || e.key.windowID == 0 ||
+                SdlWindowOfEvent(e.key.windowID, nullptr))
                 TranslateKey(e.key);
             break;
         case SDL_TEXTINPUT:
@@ -468,8 +469,10 @@ void Wake();
 // where SDL shows the window without X.
 void StartSystemClipboard() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && !strcmp(driver, "x11")) StartX11Clipboard(nullptr, Wake);
-    else UseSdlTextClipboard(1);
+    if (driver && !strcmp(driver, "x11"))
+        StartX11Clipboard(nullptr, Wake);
+    else
+        UseSdlTextClipboard(1);
 }
 
 void StopSystemClipboard() {
@@ -864,9 +867,21 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     }
     InstallSignals();
     StartSystemClipboard();
-    TheBackend = {"sdl",          GetDisplaySize, WaitEvent,         NowMs,           Present,
-                  SetFullScreen,  SetTextInput,   Raise,             SetTitle,        Wake,
-                  OpenSdlWindow,  PlaceSdlWindow, SetSdlWindowTitle, PresentSdlWindow, CloseSdlWindow};
+    TheBackend = {"sdl",
+                  GetDisplaySize,
+                  WaitEvent,
+                  NowMs,
+                  Present,
+                  SetFullScreen,
+                  SetTextInput,
+                  Raise,
+                  SetTitle,
+                  Wake,
+                  OpenSdlWindow,
+                  PlaceSdlWindow,
+                  SetSdlWindowTitle,
+                  PresentSdlWindow,
+                  CloseSdlWindow};
     return &TheBackend;
 }
 

@@ -17,7 +17,7 @@
 // Messages the layer sends to its own widgets; programs never see them.
 constexpr uint32_t kMsgDisplayChanged = 0x7F00;  // the display was resized; popups re-centre
 constexpr uint32_t kMsgBarOpenMenu = 0x7F01;     // F10 or the menu key: the bar opens its first menu;
-                                                  // wParam a letter: the menu button it names
+                                                 // wParam a letter: the menu button it names
 constexpr uint32_t kMsgStaticOwnImage = 0x7F02;  // lParam: a PlatformBitmap* the static now owns
 
 constexpr const char16_t* kMessageBoxClass = u"#MessageBox";  // msgbox.cpp's window class
@@ -195,7 +195,7 @@ void ForgetWindowPaint(PlatformWindow* w);
 constexpr int32_t kCaptionHeight = 20;
 constexpr uint32_t WS_CAPTION_BITS = 0x00C00000;  // WS_CAPTION of dialog.h: the border and the title
 bool HasCaption(const PlatformWindow* w);
-Rect CaptionCanvasRect(const PlatformWindow* w);   // empty without a caption
+Rect CaptionCanvasRect(const PlatformWindow* w);    // empty without a caption
 Rect CaptionOkCanvasRect(const PlatformWindow* w);  // empty without the OK button
 void DrawWindowFrame(PlatformWindow* w);
 // A press on the caption's OK button: held until the release, which sends IDOK when it is over it.

@@ -1,10 +1,11 @@
 // Painting: update regions (kept as bounding rectangles), the order in which windows are painted,
 // device contexts of windows on the shared canvas, and presenting what changed to the backend.
 //
-// Every window draws straight into the one canvas (or its top-level window's own, window_apart.cpp), clipped only to its own client rectangle, so a
-// window that draws over a part of the canvas where other windows lie above it (its children, a popup,
-// a message box) would hide them. After each paint or released device context the windows above the
-// drawn area are therefore marked for repainting; they paint later in the same pass, lowest first.
+// Every window draws straight into the one canvas (or its top-level window's own, window_apart.cpp), clipped
+// only to its own client rectangle, so a window that draws over a part of the canvas where other windows lie
+// above it (its children, a popup, a message box) would hide them. After each paint or released device
+// context the windows above the drawn area are therefore marked for repainting; they paint later in the same
+// pass, lowest first.
 #include <algorithm>
 #include <cstring>
 
