@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/system.h"
 #include "platform/window/menu.h"
 #include "platform/window/msgbox.h"
-#include "platform/services/system.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -137,8 +137,10 @@ void SetTitle(const char16_t* title) {
 }
 void Wake() {}
 
-const Backend kHeadless = {"headless",         GetDisplaySize,    WaitEvent, NowMs,    Present,
-                           SetFullScreenState, SetTextInputState, Raise,     SetTitle, Wake};
+// Every window is drawn inside the one display: no windows of their own.
+const Backend kHeadless = {"headless",        GetDisplaySize, WaitEvent, NowMs, Present, SetFullScreenState,
+                           SetTextInputState, Raise,          SetTitle,  Wake,  nullptr, nullptr,
+                           nullptr,           nullptr,        nullptr};
 
 // ---- Scripts -----------------------------------------------------------------------------------
 

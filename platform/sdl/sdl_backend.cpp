@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "platform/draw/gdi.h"
+#include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/window_manager.h"
 #include "platform/sdl/x11_clipboard.h"
 #include "platform/services/resources.h"
@@ -139,8 +140,15 @@ void Queue(const BackendEvent& ev) {
     S.ready.push_back(ev);
 }
 
-void QueuePointer(BackendEventType type, int32_t x, int32_t y, int32_t button, int touch) {
+// Pointer events in a dialog's own window are at canvas coordinates too: the window shows its area.
+void QueuePointer(BackendEventType type, int32_t x, int32_t y, int32_t button, int touch, uint32_t windowId) {
     BackendEvent ev = Blank(type);
+    Rect area;
+    ev.window = SdlWindowOfEvent(windowId, &area);
+    if (ev.window) {
+        x += area.left;
+        y += area.top;
+    }
     ev.x = x;
     ev.y = y;
     ev.button = button;
@@ -178,7 +186,8 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
 // A finger's normalised position in window pixels.
 void FingerPosition(const SDL_TouchFingerEvent& f, int32_t* x, int32_t* y) {
     int w = 0, h = 0;
-    SDL_GetWindowSize(S.window, &w, &h);
+    SDL_Window* window = f.windowID ? SDL_GetWindowFromID(f.windowID) : nullptr;
+    SDL_GetWindowSize(window ? window : S.window, &w, &h);
     *x = std::clamp(int32_t(std::lround(f.x * w)), 0, std::max(w - 1, 0));
     *y = std::clamp(int32_t(std::lround(f.y * h)), 0, std::max(h - 1, 0));
 }
@@ -193,13 +202,13 @@ void TranslateFinger(const SDL_TouchFingerEvent& f) {
         if (S.fingerDown || S.mouseHeld) return;
         S.fingerDown = 1;
         S.finger = f.fingerId;
-        QueuePointer(kEventPointerDown, x, y, 1, 1);
+        QueuePointer(kEventPointerDown, x, y, 1, 1, f.windowID);
     } else if (S.fingerDown && f.fingerId == S.finger) {
         if (f.type == SDL_FINGERMOTION) {
-            QueuePointer(kEventPointerMove, x, y, 1, 1);
+            QueuePointer(kEventPointerMove, x, y, 1, 1, f.windowID);
         } else {
             S.fingerDown = 0;
-            QueuePointer(kEventPointerUp, x, y, 1, 1);
+            QueuePointer(kEventPointerUp, x, y, 1, 1, f.windowID);
         }
     }
 }
@@ -228,7 +237,7 @@ void TranslateButton(const SDL_MouseButtonEvent& b) {
             return;
         }
         if (b.button == SDL_BUTTON_LEFT) S.mouseHeld = 1;
-        QueuePointer(kEventPointerDown, b.x, b.y, b.button, 0);
+        QueuePointer(kEventPointerDown, b.x, b.y, b.button, 0, b.windowID);
         return;
     }
     if (S.copyButtons & bit) {
@@ -236,7 +245,7 @@ void TranslateButton(const SDL_MouseButtonEvent& b) {
         return;
     }
     if (b.button == SDL_BUTTON_LEFT) S.mouseHeld = 0;
-    QueuePointer(kEventPointerUp, b.x, b.y, b.button, 0);
+    QueuePointer(kEventPointerUp, b.x, b.y, b.button, 0, b.windowID);
 }
 
 void TranslateWheel(const SDL_MouseWheelEvent& w) {
@@ -249,6 +258,12 @@ void TranslateWheel(const SDL_MouseWheelEvent& w) {
 #else
     SDL_GetMouseState(&ev.x, &ev.y);
 #endif
+    Rect area;
+    ev.window = SdlWindowOfEvent(w.windowID, &area);
+    if (ev.window) {
+        ev.x += area.left;
+        ev.y += area.top;
+    }
     ev.mods = ModsOf(SDL_GetModState());
     Queue(ev);
 }
@@ -292,8 +307,56 @@ void Redraw() {
     S.surfaceHeight = surface->h;
 }
 
+// The program's windows have the focus while any of them has it: the focus passing from the display's
+// window to a dialog's (or back) is no loss. SDL has moved its keyboard focus by the time the loss is
+// read when both came together.
+bool FocusStaysWithUs() {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (!focus) return false;
+    uint32_t id = SDL_GetWindowID(focus);
+    return id == S.windowId || SdlWindowOfEvent(id, nullptr) != 0;
+}
+
+void QueueFocus(int active) {
+    BackendEvent ev = Blank(kEventFocus);
+    ev.active = active;
+    Queue(ev);
+}
+
+// A dialog's own window: shown again when exposed; closing it closes the dialog.
+void TranslateApartWindowEvent(const SDL_WindowEvent& w, int32_t id) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            QueueFocus(1);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            S.mouseHeld = 0;
+            if (!FocusStaysWithUs()) QueueFocus(0);
+            break;
+        case SDL_WINDOWEVENT_CLOSE: {
+            BackendEvent ev = Blank(kEventClose);
+            ev.window = id;
+            Queue(ev);
+            break;
+        }
+        case SDL_WINDOWEVENT_LEAVE:
+            Queue(Blank(kEventPointerLeave));
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            RedrawSdlWindow(id);
+            break;
+        default:
+            break;
+    }
+}
+
 void TranslateWindowEvent(const SDL_WindowEvent& w) {
-    if (w.windowID != S.windowId) return;
+    if (w.windowID != S.windowId) {
+        if (int32_t id = SdlWindowOfEvent(w.windowID, nullptr)) TranslateApartWindowEvent(w, id);
+        return;
+    }
     switch (w.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             BackendEvent ev = Blank(kEventResize);
@@ -306,9 +369,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
             if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) S.mouseHeld = 0;
-            BackendEvent ev = Blank(kEventFocus);
-            ev.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
-            Queue(ev);
+            if (w.event == SDL_WINDOWEVENT_FOCUS_LOST && FocusStaysWithUs()) break;
+            QueueFocus(w.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0);
             break;
         }
         case SDL_WINDOWEVENT_CLOSE:
@@ -343,7 +405,9 @@ int Translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.windowID == S.windowId || e.key.windowID == 0) TranslateKey(e.key);
+            if (e.key.windowID == S.windowId || e.key.windowID == 0 ||
+                SdlWindowOfEvent(e.key.windowID, nullptr))
+                TranslateKey(e.key);
             break;
         case SDL_TEXTINPUT:
             QueueText(e.text.text);
@@ -355,7 +419,8 @@ int Translate(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             // While a finger is down the pointer only follows it.
             if (e.motion.which == SDL_TOUCH_MOUSEID || S.fingerDown || S.copyButtons) break;
-            QueuePointer(kEventPointerMove, e.motion.x, e.motion.y, int32_t(e.motion.state & 7), 0);
+            QueuePointer(kEventPointerMove, e.motion.x, e.motion.y, int32_t(e.motion.state & 7), 0,
+                         e.motion.windowID);
             break;
         case SDL_MOUSEWHEEL:
             TranslateWheel(e.wheel);
@@ -404,8 +469,10 @@ void Wake();
 // where SDL shows the window without X.
 void StartSystemClipboard() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && !strcmp(driver, "x11")) StartX11Clipboard(nullptr, Wake);
-    else UseSdlTextClipboard(1);
+    if (driver && !strcmp(driver, "x11"))
+        StartX11Clipboard(nullptr, Wake);
+    else
+        UseSdlTextClipboard(1);
 }
 
 void StopSystemClipboard() {
@@ -632,22 +699,6 @@ void SetProgramIcon(SDL_Window* window) {
     DeleteBitmap(bitmap);
 }
 
-// Window lists and task bars group windows by WM_CLASS: the instance name is the program's, the class
-// its proper name. SDL sets both to one word, so on X the class hint is set again here.
-void SetWindowClass(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    XClassHint* hint = XAllocClassHint();
-    if (!hint) return;
-    char name[] = "orvendal", cls[] = "Orvendal";
-    hint->res_name = name;
-    hint->res_class = cls;
-    XSetClassHint(info.info.x11.display, info.info.x11.window, hint);
-    XFree(hint);
-    XFlush(info.info.x11.display);
-}
-
 bool OpenWindow(const SdlOptions& options) {
     int32_t w = options.width, h = options.height;
     if (w <= 0 || h <= 0) {
@@ -662,7 +713,10 @@ bool OpenWindow(const SdlOptions& options) {
         return false;
     }
     S.windowId = SDL_GetWindowID(S.window);
-    SetWindowClass(S.window);
+    // Window lists and task bars group windows by WM_CLASS: the instance name is the program's, the
+    // class its proper name. SDL sets both to one word, so on X the class hint is set again.
+    SetSdlWindowClass(S.window);
+    SetSdlMainWindow(S.window);
     SDL_SetWindowMinimumSize(S.window, kMinWidth, kMinHeight);
     // The program draws every pixel itself: the window's own surface (shared memory on X) takes the
     // canvas as it is, with no renderer, texture or GL driver between them.
@@ -747,6 +801,8 @@ void CloseEverything() {
         std::lock_guard<std::mutex> guard(WakeLock);
         Open = false;
     }
+    CloseAllSdlWindows();
+    SetSdlMainWindow(nullptr);
     if (S.window) SDL_DestroyWindow(S.window);
     S.window = nullptr;
     S.shownSurface = nullptr;
@@ -816,8 +872,21 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     }
     InstallSignals();
     StartSystemClipboard();
-    TheBackend = {"sdl",         GetDisplaySize, WaitEvent, NowMs,    Present,
-                  SetFullScreen, SetTextInput,   Raise,     SetTitle, Wake};
+    TheBackend = {"sdl",
+                  GetDisplaySize,
+                  WaitEvent,
+                  NowMs,
+                  Present,
+                  SetFullScreen,
+                  SetTextInput,
+                  Raise,
+                  SetTitle,
+                  Wake,
+                  OpenSdlWindow,
+                  PlaceSdlWindow,
+                  SetSdlWindowTitle,
+                  PresentSdlWindow,
+                  CloseSdlWindow};
     return &TheBackend;
 }
 

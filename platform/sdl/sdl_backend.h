@@ -11,8 +11,9 @@
 //   resizes, focus, closing; SIGTERM, SIGINT and SIGHUP as the session ending; the display
 //   connection breaking (display_loss.cpp); the system's low-memory notice; wake from any thread;
 //   the program icon (resource 101) and, on X, the class "orvendal"/"Orvendal" (WM_CLASS) on the
-//   window; its title is the main window's. Dialogs and message boxes are drawn by the layer inside
-//   this one window, not as windows of their own. Only the changed part of the canvas is uploaded;
+//   window; its title is the main window's. Dialogs and message boxes are desktop windows of their
+//   own (sdl_windows.h), titled with their captions and transient for this one (a full-screen
+//   dialog lies exactly over it); while the display is full screen they are drawn inside it. Only the changed part of the canvas is uploaded;
 //   a window that lost its contents is shown again once, by the next frame or before the next wait.
 // Start-up: the canvas goes straight into the window's own surface (no renderer, texture or GL
 //   driver); no forked attempt to start a session bus that cannot start; no thread before the

@@ -46,9 +46,13 @@ struct BackendEvent {
     int32_t steps;    // kEventWheel
     int32_t active;   // kEventFocus
     int32_t command;  // kEventCommand
+    // The window of its own (openWindow's id) the event came from, 0 the display's window. Pointer
+    // coordinates are canvas pixels either way: the backend adds the window's place on the canvas.
+    int32_t window;
 };
 
-// The operations a backend provides. Every pointer must be set; an operation that has no meaning for
+// The operations a backend provides. Every pointer must be set, except the windows of their own
+// (openWindow to closeWindow), which are all set or all nullptr; an operation that has no meaning for
 // a backend does nothing. All are called on the user-interface thread, except wake.
 struct Backend {
     const char* name;
@@ -74,4 +78,18 @@ struct Backend {
     // May be called from any thread: makes a pending or future waitEvent return (0 or kEventWake)
     // soon, so that the layer looks at messages posted from another thread.
     void (*wake)();
+
+    // Windows of their own, for dialogs and message boxes: a real top-level window of the desktop,
+    // titled, kept above the display's window (transient for it), showing the part `area` of a canvas
+    // the size of the layer's, placed where that area lies over the display's window. nullptr in a
+    // backend that shows every window inside the display (headless).
+    // openWindow returns an id > 0, or 0 when no window could be made (the layer then draws the
+    // window inside the display as before).
+    int32_t (*openWindow)(const char16_t* title, const Rect& area);
+    void (*placeWindow)(int32_t id, const Rect& area);
+    void (*setWindowTitle)(int32_t id, const char16_t* title);
+    // Shows the part `changed` (canvas coordinates, inside the window's area) of `canvas`, whose
+    // address stays until closeWindow.
+    void (*presentWindow)(int32_t id, const Canvas* canvas, const Rect& changed);
+    void (*closeWindow)(int32_t id);
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char16_t* kBoxClass = u"#MessageBox";
+constexpr const char16_t* kBoxClass = kMessageBoxClass;
 constexpr int32_t kPad = 10;
 constexpr int32_t kIconSize = 32;
 constexpr int32_t kButtonMinWidth = 64;

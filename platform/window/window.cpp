@@ -132,6 +132,7 @@ void FreeWindowRecord(PlatformWindow* w) {
         RetargetDeviceContext(k.dc, Layer.canvas, 0, 0, &none);
         k.window = nullptr;
     }
+    CloseApartWindow(w);
     DropQueuedFor(w);
     ForgetWindowInput(w);
     ForgetWindowPaint(w);
@@ -224,8 +225,9 @@ bool IsDescendant(const PlatformWindow* w, const PlatformWindow* ancestor) {
 PlatformWindow* WindowFromPoint(int32_t x, int32_t y) {
     for (auto it = Layer.topLevels.rbegin(); it != Layer.topLevels.rend(); ++it) {
         PlatformWindow* w = *it;
+        // A point on the display's window is never on a window shown apart, nor the other way.
         if (!(w->style & WS_VISIBLE) || w->destroying || (w->exStyle & WS_EX_TRANSPARENT) ||
-            !RectContains(WindowCanvasRect(w), x, y))
+            w->apartId != Layer.pointerSource || !RectContains(WindowCanvasRect(w), x, y))
             continue;
         for (;;) {
             PlatformWindow* hit = nullptr;
@@ -282,6 +284,7 @@ int StartWindowLayer(const Backend* backend) {
     Layer.uiThread = std::this_thread::get_id();
     Layer.previousHandler = SetMessageBoxHandler(LayerMessageBox);
     Layer.titleSet = 0;
+    Layer.pointerSource = 0;
     RegisterControlClasses();
     return 0;
 }
@@ -486,6 +489,7 @@ int ShowWindow(PlatformWindow* window, int command) {
         window->style &= ~WS_VISIBLE;
     SendMessage(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
     if (!Alive(window)) return was;
+    SyncApartWindow(window);
     RetargetKeptDcs(window);
     if (show) {
         InvalidateRect(window, nullptr, 1);
@@ -519,6 +523,7 @@ int MoveWindow(PlatformWindow* window, int32_t x, int32_t y, int32_t width, int3
         return 0;
     Rect newClient;
     GetClientRect(window, &newClient);
+    SyncApartWindow(window);
     RetargetKeptDcs(window);
     bool sized = newClient.right != oldClient.right || newClient.bottom != oldClient.bottom;
     bool moved = oldRect.left != window->rect.left || oldRect.top != window->rect.top;
@@ -620,6 +625,7 @@ int SetWindowText(PlatformWindow* window, const char16_t* text) {
     if (!Alive(window)) return -1;
     window->title = text ? text : u"";
     if (!window->parent) UpdateDisplayTitle();
+    SyncApartWindow(window);
     SendMessage(window, WM_SETTEXT, 0, intptr_t(window->title.c_str()));
     return 0;
 }

@@ -64,7 +64,7 @@ void DrawWindowFrame(PlatformWindow* w) {
     if (!Layer.canvas || !IsWindowVisible(w) || !(w->style & WS_BORDER)) return;
     Rect clip = FrameClip(w);
     if (RectEmpty(clip)) return;
-    DeviceContext* dc = CreateDeviceContext(Layer.canvas, 0, 0, &clip);
+    DeviceContext* dc = CreateDeviceContext(CanvasOf(w), 0, 0, &clip);
     if (!dc) return;
     DrawFrame(dc, WindowCanvasRect(w), w->parent ? kShadowColour : kDarkColour);
     if (HasCaption(w)) DrawCaption(dc, w);

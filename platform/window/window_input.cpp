@@ -220,6 +220,7 @@ void OnResize(const BackendEvent& ev) {
     if (ev.x <= 0 || ev.y <= 0 || !Layer.canvas) return;
     if (ev.x == Layer.canvas->width && ev.y == Layer.canvas->height) return;
     if (ResizeCanvas(Layer.canvas, ev.x, ev.y) != 0) return;
+    ResizeApartCanvases();
     for (PlatformWindow* w : std::vector<PlatformWindow*>(Layer.topLevels)) {
         if (!IsWindow(w)) continue;
         if (w->fillDisplay)
@@ -267,6 +268,7 @@ void HandleBackendEvent(const BackendEvent& ev) {
         case kEventPointerMove:
         case kEventPointerUp:
             Layer.inputMods = ev.mods;
+            Layer.pointerSource = ev.window;
             Layer.pointer.x = ev.x;
             Layer.pointer.y = ev.y;
             if (ev.type == kEventPointerDown)
@@ -280,6 +282,7 @@ void HandleBackendEvent(const BackendEvent& ev) {
             Hover(nullptr);
             break;
         case kEventWheel:
+            Layer.pointerSource = ev.window;
             OnWheel(ev);
             break;
         case kEventResize:
@@ -288,11 +291,15 @@ void HandleBackendEvent(const BackendEvent& ev) {
         case kEventFocus:
             OnFocus(ev);
             break;
+        case kEventClose:
+            // Closing a dialog's own window is closing the dialog; closing the display's, the program.
+            if (PlatformWindow* apart = ApartWindowOfId(ev.window))
+                PostMessage(apart, WM_CLOSE, 0, 0);
+            else
+                PostToMainWindows(WM_CLOSE);
+            break;
         case kEventQuit:
             Layer.sessionEnding = 1;
-            PostToMainWindows(WM_CLOSE);
-            break;
-        case kEventClose:
             PostToMainWindows(WM_CLOSE);
             break;
         case kEventLowMemory:

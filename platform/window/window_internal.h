@@ -17,8 +17,10 @@
 // Messages the layer sends to its own widgets; programs never see them.
 constexpr uint32_t kMsgDisplayChanged = 0x7F00;  // the display was resized; popups re-centre
 constexpr uint32_t kMsgBarOpenMenu = 0x7F01;     // F10 or the menu key: the bar opens its first menu;
-                                                  // wParam a letter: the menu button it names
+                                                 // wParam a letter: the menu button it names
 constexpr uint32_t kMsgStaticOwnImage = 0x7F02;  // lParam: a PlatformBitmap* the static now owns
+
+constexpr const char16_t* kMessageBoxClass = u"#MessageBox";  // msgbox.cpp's window class
 
 struct ClassRec {
     std::u16string name;
@@ -62,6 +64,14 @@ struct PlatformWindow {
     PlatformFont* font;   // WM_SETFONT's font (not owned), nullptr: the default
     int captionPressed;   // the caption's OK button is held down
     int barFillsWindow;   // a scroll-bar control: the bar is the whole window, with no client area
+    // A top-level window the backend shows in a window of its own (window_apart.cpp): the backend's
+    // id, the canvas it and its children draw into (the layer's size, so coordinates are the same),
+    // and the pixels of its area last presented.
+    int32_t apartId;
+    Canvas* apartCanvas;
+    Rect apartArea;             // where the backend's window lies over the display, canvas coordinates
+    std::u16string apartTitle;  // the title the backend's window was given
+    std::vector<uint32_t> apartShown;
 };
 constexpr int kBarControl = 2;  // SB_CTL of controls.h
 
@@ -128,6 +138,7 @@ struct LayerState {
     std::thread::id uiThread;  // the thread that started the layer
     std::u16string title;      // the display's title as last set
     int titleSet;
+    int32_t pointerSource;  // the backend window of the pointer event being handled (BackendEvent::window)
 };
 
 extern LayerState Layer;
@@ -157,6 +168,22 @@ PlatformWindow* WindowFromPoint(int32_t x, int32_t y);
 // Every window in painting order: top-level windows bottom to top, each before its children.
 void WindowsInPaintOrder(std::vector<PlatformWindow*>* out);
 
+// Windows of their own (window_apart.cpp). Dialogs and message boxes are shown by a backend that
+// can in desktop windows of their own, each drawing into its own canvas; everything else draws
+// into the layer's canvas, shown in the display's window.
+// The canvas `w` and its children draw into.
+Canvas* CanvasOf(const PlatformWindow* w);
+// Opens, moves, retitles or closes the backend window of top-level `w` to match its state: called
+// after it is shown, hidden, moved or renamed. Does nothing for children.
+void SyncApartWindow(PlatformWindow* w);
+void CloseApartWindow(PlatformWindow* w);
+// The top-level window the backend shows as `id`, or nullptr.
+PlatformWindow* ApartWindowOfId(int32_t id);
+// Presents what changed in every window of its own since the last call.
+void PresentApartWindows();
+// After the display was resized: each canvas of its own follows the layer's.
+void ResizeApartCanvases();
+
 // Painting (window_paint.cpp).
 void RetargetKeptDcs(PlatformWindow* w);  // and every descendant's
 void AfterDraw(PlatformWindow* w, const Rect& canvasArea);
@@ -170,7 +197,7 @@ void ForgetWindowPaint(PlatformWindow* w);
 constexpr int32_t kCaptionHeight = 20;
 constexpr uint32_t WS_CAPTION_BITS = 0x00C00000;  // WS_CAPTION of dialog.h: the border and the title
 bool HasCaption(const PlatformWindow* w);
-Rect CaptionCanvasRect(const PlatformWindow* w);   // empty without a caption
+Rect CaptionCanvasRect(const PlatformWindow* w);    // empty without a caption
 Rect CaptionOkCanvasRect(const PlatformWindow* w);  // empty without the OK button
 void DrawWindowFrame(PlatformWindow* w);
 // A press on the caption's OK button: held until the release, which sends IDOK when it is over it.

@@ -1,10 +1,11 @@
 // Painting: update regions (kept as bounding rectangles), the order in which windows are painted,
 // device contexts of windows on the shared canvas, and presenting what changed to the backend.
 //
-// Every window draws straight into the one canvas, clipped only to its own client rectangle, so a
-// window that draws over a part of the canvas where other windows lie above it (its children, a popup,
-// a message box) would hide them. After each paint or released device context the windows above the
-// drawn area are therefore marked for repainting; they paint later in the same pass, lowest first.
+// Every window draws straight into the one canvas (or its top-level window's own, window_apart.cpp), clipped
+// only to its own client rectangle, so a window that draws over a part of the canvas where other windows lie
+// above it (its children, a popup, a message box) would hide them. After each paint or released device
+// context the windows above the drawn area are therefore marked for repainting; they paint later in the same
+// pass, lowest first.
 #include <algorithm>
 #include <cstring>
 
@@ -117,7 +118,7 @@ DeviceContext* BeginPaint(PlatformWindow* window, PaintStruct* ps) {
     int erase = window->erase;
     window->hasUpdate = 0;
     window->erase = 0;
-    ps->dc = CreateDeviceContext(Layer.canvas, origin.left, origin.top, &clip);
+    ps->dc = CreateDeviceContext(CanvasOf(window), origin.left, origin.top, &clip);
     if (!ps->dc) return nullptr;
     ps->erase =
         erase && !RectEmpty(clip) ? (SendMessage(window, WM_ERASEBKGND, uintptr_t(ps->dc), 0) ? 0 : 1) : 0;
@@ -141,7 +142,7 @@ DeviceContext* GetDC(PlatformWindow* window) {
     if (!IsWindow(window) || !Layer.canvas) return nullptr;
     Rect origin = ClientCanvasRect(window);
     Rect clip = VisibleClientRect(window);
-    DeviceContext* dc = CreateDeviceContext(Layer.canvas, origin.left, origin.top, &clip);
+    DeviceContext* dc = CreateDeviceContext(CanvasOf(window), origin.left, origin.top, &clip);
     if (dc) Layer.dcs.push_back({dc, window});
     return dc;
 }
@@ -163,7 +164,7 @@ void RetargetKeptDcs(PlatformWindow* w) {
         if (!k.window || (k.window != w && !IsDescendant(k.window, w))) continue;
         Rect origin = ClientCanvasRect(k.window);
         Rect clip = VisibleClientRect(k.window);
-        RetargetDeviceContext(k.dc, Layer.canvas, origin.left, origin.top, &clip);
+        RetargetDeviceContext(k.dc, CanvasOf(k.window), origin.left, origin.top, &clip);
     }
 }
 
@@ -173,7 +174,10 @@ void AfterDraw(PlatformWindow* w, const Rect& canvasArea) {
     WindowsInPaintOrder(&order);
     auto at = std::find(order.begin(), order.end(), w);
     if (at == order.end()) return;
-    for (++at; at != order.end(); ++at) InvalidateOverlap(*at, canvasArea);
+    // Windows on another canvas (shown apart) were not drawn over.
+    const Canvas* drawnOn = CanvasOf(w);
+    for (++at; at != order.end(); ++at)
+        if (CanvasOf(*at) == drawnOn) InvalidateOverlap(*at, canvasArea);
 }
 
 void InvalidateCanvasArea(const Rect& canvasArea, const PlatformWindow* except) {
@@ -189,6 +193,7 @@ void InvalidateCanvasArea(const Rect& canvasArea, const PlatformWindow* except) 
 void PresentChanges() {
     Canvas* c = Layer.canvas;
     if (!c || !Layer.backend) return;
+    PresentApartWindows();
     size_t count = size_t(c->width) * c->height;
     if (Layer.shownWidth != c->width || Layer.shownHeight != c->height || Layer.shown.size() != count) {
         Layer.shown.assign(c->pixels, c->pixels + count);

@@ -90,7 +90,7 @@ void DrawScrollBar(PlatformWindow* w) {
         clip = IntersectRects(clip, ClientCanvasRect(p));
     clip = IntersectRects(clip, {0, 0, Layer.canvas->width, Layer.canvas->height});
     if (RectEmpty(clip)) return;
-    DeviceContext* dc = CreateDeviceContext(Layer.canvas, 0, 0, &clip);
+    DeviceContext* dc = CreateDeviceContext(CanvasOf(w), 0, 0, &clip);
     if (!dc) return;
     FillRectColour(dc, {g.bar.left, g.trackTop, g.bar.right, g.trackBottom}, Rgb(224, 224, 224));
     bool enabled = g.thumbLen > 0;
