@@ -12,7 +12,7 @@ PACKAGES=(
     xvfb xdotool xclip x11-utils x11-apps x11-xkb-utils xauth xterm
     valgrind
     hspell
-    desktop-file-utils appstream man-db groff-base
+    desktop-file-utils appstream man-db groff-base xdg-utils
 )
 
 missing=()
