@@ -3,7 +3,13 @@
 // and exit(), which runs the static destructors while other threads still run. Here the program's
 // handler runs instead (it saves what it must, without the display), and the process then ends at
 // once with _exit: nothing may touch the connection again, and no destructor may run behind it.
+//
+// One request error is harmless and is let go: SDL wakes a main thread that waits for events by
+// sending a message, from a second connection, to one of the program's windows. A dialog window
+// closed in between makes the server answer BadWindow, and Xlib's default handler would end the
+// program for a wake-up nobody needs any more.
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include "platform/sdl/sdl_backend.h"
@@ -12,6 +18,7 @@ namespace {
 
 void (*LostHandler)() = nullptr;
 volatile int Lost = 0;
+XErrorHandler PreviousErrorHandler = nullptr;
 
 int OnIoError(Display*) {
     if (!Lost) {
@@ -21,11 +28,18 @@ int OnIoError(Display*) {
     _exit(kSdlDisplayLostExit);
 }
 
+int OnRequestError(Display* d, XErrorEvent* e) {
+    if (e->request_code == X_SendEvent && e->error_code == BadWindow) return 0;
+    return PreviousErrorHandler ? PreviousErrorHandler(d, e) : 0;
+}
+
 }  // namespace
 
 void SetSdlDisplayLostHandler(void (*onLost)()) {
     LostHandler = onLost;
     XSetIOErrorHandler(OnIoError);
+    XErrorHandler previous = XSetErrorHandler(OnRequestError);
+    if (previous != OnRequestError) PreviousErrorHandler = previous;
 }
 
 int SdlDisplayLost() {
