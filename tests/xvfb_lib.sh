@@ -121,18 +121,24 @@ wait_app_window() {
     [ -n "$wid" ] || fail "no window appeared within ${STEP_TIMEOUT}s"
 }
 
-# Ends the program with SIGTERM; fails unless it ends within STEP_TIMEOUT seconds with status 0.
+# Ends the program with SIGTERM, or with the keys given (end_app ctrl+q, the reader's own Exit); fails
+# unless it ends within STEP_TIMEOUT seconds with status 0.
 end_app() {
-    local rc=0 tries=$((STEP_TIMEOUT * 20))
-    kill -TERM "$app_pid"
+    local rc=0 tries=$((STEP_TIMEOUT * 20)) how="SIGTERM"
+    if [ $# -gt 0 ]; then
+        how="$*"
+        xdotool key "$@"
+    else
+        kill -TERM "$app_pid"
+    fi
     while alive "$app_pid"; do
         tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "the program did not end within ${STEP_TIMEOUT}s of SIGTERM"
+        [ "$tries" -gt 0 ] || fail "the program did not end within ${STEP_TIMEOUT}s of $how"
         sleep 0.05
     done
     wait "$app_pid" || rc=$?
     app_pid=""
-    [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM (expected 0)"
+    [ "$rc" -eq 0 ] || fail "exit code $rc after $how (expected 0)"
 }
 
 focus_app_window() {

@@ -7,35 +7,13 @@
 # picture as it was; Escape closes a dialog and its window goes.
 # Usage: tests/shell/xvfb_dialog_window_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
+TEST_NAME=xvfb-dialog-window-test
 BUILD_DIR=${1:-build/dev}
+# shellcheck source=tests/xvfb_lib.sh
+source "$(dirname "$0")/../xvfb_lib.sh"
 READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
-[ -x "$READER" ] || { echo "xvfb-dialog-window-test: build orvendal first" >&2; exit 1; }
-for tool in Xvfb xdotool xprop xwininfo import compare; do
-    command -v "$tool" >/dev/null || { echo "xvfb-dialog-window-test: $tool is not installed" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "xvfb-dialog-window-test: FAIL: $*" >&2
-    [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
-    exit 1
-}
-
-alive() {
-    local state
-    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [ -n "$state" ] && [ "$state" != Z ]
-}
+[ -x "$READER" ] || fail "build orvendal first"
+need_tools Xvfb xdotool xprop xwininfo import compare
 
 # The reader's visible windows other than its main one, one id a line.
 dialog_windows() {
@@ -81,15 +59,8 @@ step() {
     alive "$app_pid" || fail "the reader ended after the keys $*"
 }
 
-Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-mkdir -m 700 "$work/run"
-env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/run" ORVENDAL_SETTINGS="$work/settings.reg" \
-    "$READER" >/dev/null 2>"$work/err" &
-app_pid=$!
+start_xvfb 800x800x24
+start_reader
 main=
 for _ in $(seq 50); do
     # The main window is the one not typed as a dialog.
@@ -144,13 +115,7 @@ check_dialog "$dialog" "Orvendal"
 step Escape
 wait_no_dialog "Escape in the search dialog"
 
-xdotool key ctrl+q
-for _ in $(seq 30); do alive "$app_pid" || break; sleep 0.1; done
-alive "$app_pid" && fail "Ctrl+Q did not end the reader"
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+end_app ctrl+q
 grep -qix '"FontAsciiBase"=dword:000000e0' "$work/settings.reg" ||
     fail "the click on \"224\" did not choose it: $(grep -i FontAsciiBase "$work/settings.reg" || echo none)"
 echo "xvfb-dialog-window-test: ok (font and search dialogs are titled transient windows; clicks reach them)"

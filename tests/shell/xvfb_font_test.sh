@@ -59,13 +59,7 @@ step Escape
 step F10                         # the Go menu
 step u                           # Check For Updates
 wait_opened 2
-xdotool key ctrl+q
-for _ in $(seq 30); do alive "$app_pid" || break; sleep 0.1; done
-alive "$app_pid" && fail "Ctrl+Q did not end the reader"
-rc=0
-wait "$app_pid" || rc=$?
-app_pid=
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+end_app ctrl+q
 
 want_opened="https://orvendal.org/
 https://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a"
