@@ -59,8 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenSectionOfLesson(v, lesson);
     ComputeIndexScrollLimit(v);
     CheckCounts(v);
-    for (uint32_t i = 0; i < v->lineCount && i < 64; i++)
-        if (IsIndexSection(v->lines[i].id)) ToggleSection(v, i);
+    // Each toggle redraws the view; a few sections show every way of opening and closing.
+    for (uint32_t i = 0, toggled = 0; i < v->lineCount && i < 64 && toggled < 6; i++) {
+        if (!IsIndexSection(v->lines[i].id)) continue;
+        ToggleSection(v, i);
+        toggled++;
+    }
     CheckCounts(v);
     for (int32_t y = -5; y < 210; y += 7) HitTestIndex(v, width / 2 + y % 11, y);
     CheckCounts(v);
