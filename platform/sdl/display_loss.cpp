@@ -4,7 +4,7 @@
 // handler runs instead (it saves what it must, without the display), and the process then ends at
 // once with _exit: nothing may touch the connection again, and no destructor may run behind it.
 //
-// One request error is harmless and is let go: SDL wakes a main thread that waits for events by
+// One request error is harmless and is let go (LetStaleWindowErrorsGo): SDL wakes a main thread that waits for events by
 // sending a message, from a second connection, to one of the program's windows. A dialog window
 // closed in between makes the server answer BadWindow, and Xlib's default handler would end the
 // program for a wake-up nobody needs any more.
@@ -38,6 +38,9 @@ int OnRequestError(Display* d, XErrorEvent* e) {
 void SetSdlDisplayLostHandler(void (*onLost)()) {
     LostHandler = onLost;
     XSetIOErrorHandler(OnIoError);
+}
+
+void LetStaleWindowErrorsGo() {
     XErrorHandler previous = XSetErrorHandler(OnRequestError);
     if (previous != OnRequestError) PreviousErrorHandler = previous;
 }

@@ -649,7 +649,13 @@ void RemoveSignals() {
     char c = kSignalStop;
     while (write(S.signalPipe[1], &c, 1) < 0 && errno == EINTR) {
     }
-    if (S.signalWatcher.joinable()) S.signalWatcher.join();
+    // exit() called on the watcher itself (Xlib's handler, from inside SDL_PushEvent) cannot join it.
+    if (S.signalWatcher.joinable()) {
+        if (S.signalWatcher.get_id() == std::this_thread::get_id())
+            S.signalWatcher.detach();
+        else
+            S.signalWatcher.join();
+    }
     close(S.signalPipe[0]);
     close(S.signalPipe[1]);
     S.signalPipe[0] = S.signalPipe[1] = -1;
@@ -850,6 +856,7 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
         SDL_Quit();
         return nullptr;
     }
+    LetStaleWindowErrorsGo();
     uint32_t events = SDL_RegisterEvents(2);
     if (events == uint32_t(-1) || !OpenWindow(options)) {
         if (!ErrorText[0]) SetError("cannot open a display", SDL_GetError());

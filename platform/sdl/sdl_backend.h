@@ -56,9 +56,11 @@ constexpr int kSdlDisplayLostExit = 1;
 // Installs onLost as what runs, once, when the connection to the display breaks (the X server went
 // away): it runs on the user-interface thread, from inside the backend call that found the loss, and
 // must not use the window or the display again; the process then ends with kSdlDisplayLostExit
-// without running static destructors. It also lets go a BadWindow answer to a message sent to a
-// window already closed, which Xlib would otherwise end the program for. Call it once the backend is
-// created.
+// without running static destructors. Call it once the backend is created.
 void SetSdlDisplayLostHandler(void (*onLost)());
+// Lets go a BadWindow answer to a message sent to a window already closed (SDL's wake-up of a waiting
+// main thread), which Xlib's default handler would end the program for; every other request error
+// goes to the handler before. CreateSdlBackend calls it.
+void LetStaleWindowErrorsGo();
 // Whether the display connection broke.
 int SdlDisplayLost();

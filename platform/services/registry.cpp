@@ -747,6 +747,14 @@ void RemoveStaleTemporaries(const std::string& path) {
 }
 
 int WriteFileAtomically(const std::string& path, const std::string& text) {
+    // The rename below would replace a file its owner made read-only; it stays as it is instead, and
+    // the save fails like any other. (The mode is looked at too: access() lets root write anything.)
+    struct stat before;
+    if (stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
+        (access(path.c_str(), W_OK) != 0 || (before.st_mode & 0222) == 0)) {
+        NoteFailure(EACCES);
+        return -1;
+    }
     RemoveStaleTemporaries(path);
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);

@@ -49,8 +49,9 @@ sleep 0.3
 shot 0_start
 xdotool key alt+F3
 sleep 0.5
-# The letters in reading order, as a user with a Hebrew layout types them.
-xdotool key hebrew_bet hebrew_nun hebrew_yod hebrew_yod hebrew_finalnun
+# The letters in reading order, as a user with a Hebrew layout types them. xdotool may lend a spare
+# key code to a letter and lend it again to the next one; the pause lets each arrive under its own.
+xdotool key --delay 150 hebrew_bet hebrew_nun hebrew_yod hebrew_yod hebrew_finalnun
 sleep 0.3
 shot 1_typed
 xdotool key Return

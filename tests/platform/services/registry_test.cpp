@@ -1,9 +1,11 @@
 #include "platform/services/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
@@ -308,6 +310,42 @@ TEST_F(RegistryTest, AFileThatCannotBeReplacedIsLeftAlone) {
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"settings.reg"});
+}
+
+// A read-only file and a disk that takes no more (the write limit stands in for a full disk) fail
+// the save with the system's reason and leave the file as it was, with no temporary file beside it.
+TEST_F(RegistryTest, AReadOnlyFileOrAFullDiskLeavesTheFileAsItWas) {
+    const std::string old = "Orvendal Settings 1\n\n" + std::string(kSection) + "\"Lesson\"=dword:00000002\n";
+    struct Case {
+        const char* what;
+        mode_t mode;
+        rlim_t sizeLimit;
+        const char* reason;
+    } cases[] = {
+        {"read-only", 0444, RLIM_INFINITY, "Permission denied"},
+        {"full disk", 0600, 16, "File too large"},
+    };
+    for (const Case& c : cases) {
+        WriteWholeFile(file, old);
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        RegReloadStore();
+        ASSERT_EQ(StoreValue(kKey, u"Lesson", REG_DWORD, Dword(7)), kRegOk);
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit limit = saved;
+        limit.rlim_cur = c.sizeLimit;
+        void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int flushed = RegFlush();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        EXPECT_EQ(flushed, -1) << c.what;
+        ASSERT_NE(RegFlushFailure(), nullptr) << c.what;
+        EXPECT_STREQ(RegFlushFailure(), c.reason) << c.what;
+        EXPECT_EQ(ReadWholeFile(file), old) << c.what;
+        EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"settings.reg"}) << c.what;
+        chmod(file.c_str(), 0600);
+    }
 }
 
 TEST_F(RegistryTest, CallsReportTheirErrors) {
