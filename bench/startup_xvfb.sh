@@ -35,6 +35,9 @@ done
 
 export DISPLAY=$display ORVENDAL_SETTINGS=$work/settings.reg XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A reader who chose a font before, as on every start but the first (which opens the font dialog).
+printf '%s\n' 'Orvendal Settings 1' '' '[HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]' \
+    '"FontName"="David CLM"' '"FontAsciiBase"=dword:000005d0' >"$ORVENDAL_SETTINGS"
 ORVENDAL_EXIT_AFTER_FIRST_FRAME=1 "$PROGRAM" >/dev/null
 
 XTERM=${XTERM:-xterm}
