@@ -13,31 +13,14 @@ PROGRAM=${1:-build/bench/platform/sdl/orvendal}
 RUNS=${2:-30}
 [ -x "$PROGRAM" ] || { echo "no reader at $PROGRAM" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-    if [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
-done
-[ -n "$display" ] || { echo "could not start Xvfb" >&2; exit 1; }
-
-export DISPLAY=$display ORVENDAL_SETTINGS=$work/settings.reg XDG_RUNTIME_DIR=$work/run
+TEST_NAME=startup-xvfb
+# shellcheck source=tests/xvfb_lib.sh
+. "$(dirname "$0")/../tests/xvfb_lib.sh"
+start_xvfb 1280x1024x24 -noreset
+export ORVENDAL_SETTINGS=$work/settings.reg XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # A reader who chose a font before, as on every start but the first (which opens the font dialog).
-printf '%s\n' 'Orvendal Settings 1' '' '[HKEY_CURRENT_USER\Software\Kelvarin\Orvendal]' \
-    '"FontName"="David CLM"' '"FontAsciiBase"=dword:000005d0' >"$ORVENDAL_SETTINGS"
+write_settings '"FontName"="David CLM"' '"FontAsciiBase"=dword:000005d0'
 ORVENDAL_EXIT_AFTER_FIRST_FRAME=1 "$PROGRAM" >/dev/null
 
 XTERM=${XTERM:-xterm}

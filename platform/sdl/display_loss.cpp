@@ -4,10 +4,10 @@
 // handler runs instead (it saves what it must, without the display), and the process then ends at
 // once with _exit: nothing may touch the connection again, and no destructor may run behind it.
 //
-// One request error is harmless and is let go (LetStaleWindowErrorsGo): SDL wakes a main thread that waits for events by
-// sending a message, from a second connection, to one of the program's windows. A dialog window
-// closed in between makes the server answer BadWindow, and Xlib's default handler would end the
-// program for a wake-up nobody needs any more.
+// One request error is harmless and is let go (LetStaleWindowErrorsGo): SDL wakes a main thread
+// that waits for events by sending a message, from a second connection, to one of the program's
+// windows. A dialog window closed in between makes the server answer BadWindow, and Xlib's default
+// handler would end the program for a wake-up nobody needs any more.
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <unistd.h>

@@ -750,7 +750,8 @@ int WriteFileAtomically(const std::string& path, const std::string& text) {
     // The rename below would replace a file its owner made read-only; it stays as it is instead, and
     // the save fails like any other. (The mode is looked at too: access() lets root write anything.)
     struct stat before;
-    if (stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
+    bool exists = stat(path.c_str(), &before) == 0;
+    if (exists && S_ISREG(before.st_mode) &&
         (access(path.c_str(), W_OK) != 0 || (before.st_mode & 0222) == 0)) {
         NoteFailure(EACCES);
         return -1;
@@ -763,8 +764,7 @@ int WriteFileAtomically(const std::string& path, const std::string& text) {
         return -1;
     }
     flock(fd, LOCK_EX | LOCK_NB);
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 0777);
+    if (exists) fchmod(fd, before.st_mode & 0777);
     bool ok = WriteAll(fd, text.data(), text.size()) || (NoteFailure(errno), false);
     ok = ok && (fsync(fd) == 0 || (NoteFailure(errno), false));
     ok = (close(fd) == 0 || (NoteFailure(errno), false)) && ok;
