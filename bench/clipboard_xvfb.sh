@@ -17,7 +17,7 @@ TEST_NAME=clipboard-xvfb
 . "$(dirname "$0")/../tests/xvfb_lib.sh"
 owner_pid=""
 on_cleanup() { if [ -n "$owner_pid" ]; then kill "$owner_pid" 2>/dev/null; fi; }
-start_xvfb 640x480x24 -noreset
+start_xvfb 640x480x24
 
 awk 'BEGIN { for (i = 0; i < 60000; i++) printf "%06d שלום עולם, line of text\r\n", i }' >"$work/big.txt"
 awk 'BEGIN { printf "{\\rtf1\\ansi "; for (i = 0; i < 70000; i++) printf "\\u1488\\u1489 %06d old\\par\\par\r\n", i; printf "}\r\n" }' >"$work/big.rtf"

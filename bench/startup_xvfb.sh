@@ -4,9 +4,9 @@
 # its first frame, writing no settings), paired run by run with `xterm -e true` under the same server
 # (A B A B ...), and the ratio reader/xterm is taken pair by pair, so that it holds while a shared
 # machine's speed drifts. One untimed run of each warms the caches first.
-# The server runs with -noreset, as a desktop's does: by default Xvfb resets once its last client
-# leaves, recompiling its keymap (it runs xkbcomp) while the next run connects, so every run but the
-# first also timed the server's reset after the run before it (some 14 ms of server time here).
+# The server runs with -noreset (tests/xvfb_lib.sh), as a desktop's does: a server that resets once
+# its last client leaves recompiles its keymap (it runs xkbcomp) while the next run connects, so every
+# run but the first would also time the reset after the run before it (some 14 ms here).
 # Usage: bench/startup_xvfb.sh [PROGRAM] [RUNS]   (default build/bench/platform/sdl/orvendal, 30)
 set -euo pipefail
 PROGRAM=${1:-build/bench/platform/sdl/orvendal}
@@ -16,7 +16,7 @@ RUNS=${2:-30}
 TEST_NAME=startup-xvfb
 # shellcheck source=tests/xvfb_lib.sh
 . "$(dirname "$0")/../tests/xvfb_lib.sh"
-start_xvfb 1280x1024x24 -noreset
+start_xvfb 1280x1024x24
 export ORVENDAL_SETTINGS=$work/settings.reg XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # A reader who chose a font before, as on every start but the first (which opens the font dialog).

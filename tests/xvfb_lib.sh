@@ -68,12 +68,13 @@ wait_for() {
 
 # Starts an Xvfb server of screen $2 (WxHxD; further arguments go to Xvfb) and sets the variable
 # named $1 to its display name. Xvfb picks a free display itself and writes its number once it
-# accepts connections.
+# accepts connections. It runs with -noreset, as a desktop's server does: by default Xvfb resets
+# whenever its last client leaves and refuses the next one meanwhile ("no display available").
 launch_xvfb() {
     local name=$1 screen=$2 file
     shift 2
     file=$(mktemp "$work/display.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$file" >>"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$file" >>"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     xvfb_pids+=("$xvfb_pid")
     wait_for "Xvfb to start" test -s "$file"

@@ -857,6 +857,9 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
         return nullptr;
     }
     LetStaleWindowErrorsGo();
+    // The handlers go in before the window is mapped: a session manager or a script that sees the
+    // window may end the program at once, and that end must save like any other.
+    InstallSignals();
     uint32_t events = SDL_RegisterEvents(2);
     if (events == uint32_t(-1) || !OpenWindow(options)) {
         if (!ErrorText[0]) SetError("cannot open a display", SDL_GetError());
@@ -877,7 +880,6 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
         std::lock_guard<std::mutex> guard(WakeLock);
         Open = true;
     }
-    InstallSignals();
     StartSystemClipboard();
     TheBackend = {"sdl",
                   GetDisplaySize,

@@ -38,7 +38,7 @@ same_as() { read_clipboard "$1" "$work/got" && cmp -s "$work/got" "$2"; }
 
 write_settings '"FontName"="David CLM"' '"FontAsciiBase"=dword:000005d0' \
     "\"Lesson\"=dword:$(printf %08x "$LESSON")" '"Flags"=dword:d1140044'
-start_xvfb 1024x768x24 -noreset
+start_xvfb 1024x768x24
 skip_library_leaks
 start_reader
 wait_app_window

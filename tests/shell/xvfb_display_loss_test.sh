@@ -4,6 +4,8 @@
 # ends, in turn by the X server being killed, by SIGHUP and by SIGINT. Each time the reader must end
 # within a second with a non-zero status, say why in one line on standard error (no abort, no
 # "terminate called", no sanitizer report), and leave the lesson and line it showed in its settings.
+# A session manager may also end the reader the moment its window appears: ten starts ended by SIGTERM
+# as soon as the window is seen must each end with status 0 and save.
 # Usage: tests/shell/xvfb_display_loss_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
@@ -88,4 +90,17 @@ for sig in HUP INT; do
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=
 done
-echo "xvfb-display-loss-test: ok (X server killed, SIGHUP, SIGINT: lesson $expected, line 3 kept)"
+FAIL_CONTEXT="SIGTERM as the window appears"
+start_xvfb 1024x768x24
+for run in $(seq 10); do
+    write_settings '"FontName"="DejaVu Sans"'
+    start_reader
+    until xdotool search --onlyvisible --pid "$app_pid" >/dev/null 2>&1; do
+        alive "$app_pid" || fail "run $run: the reader ended before its window appeared"
+        sleep 0.01
+    done
+    end_app
+    [ -n "$(setting Lesson)" ] || fail "run $run: the reader ended without saving"
+done
+echo "xvfb-display-loss-test: ok (X server killed, SIGHUP, SIGINT: lesson $expected, line 3 kept;" \
+    "ten starts ended by SIGTERM as their window appeared, all saved)"

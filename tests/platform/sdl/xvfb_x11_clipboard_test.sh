@@ -55,8 +55,7 @@ awk 'BEGIN { for (i = 0; i < 60000; i++) printf "%06d שלום עולם, line of
 awk 'BEGIN { printf "{\\rtf1\\ansi "; for (i = 0; i < 70000; i++) printf "\\u1488\\u1489 %06d old\\par\\par\r\n", i; printf "}\r\n" }' >"$work/big.rtf"
 [ "$(stat -c %s "$work/big.txt")" -gt 2000000 ] && [ "$(stat -c %s "$work/big.rtf")" -gt 2000000 ] || fail "fixtures too small"
 
-# -noreset: a server that resets whenever its last client leaves refuses the next one meanwhile.
-start_xvfb 640x480x24 -noreset
+start_xvfb 640x480x24
 
 # 1. The layer owns the clipboard; xclip reads every target.
 for size in small big; do
