@@ -2,6 +2,7 @@
 // rich text (with its plain-text twin) there, replacing or extending it.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "export/plain_text.h"
 #include "export/rtf.h"
@@ -71,17 +72,17 @@ int PutRtf(const char16_t* text, int append) {
         return -1;
     }
     EmptyClipboard();
-    char* body = RtfBody(text);
     size_t length = 0, textBytes = 0;
-    char* doc = body ? RtfDocument(reinterpret_cast<const char*>(old), oldLength, body, &length) : nullptr;
-    char16_t* plain = doc ? JoinPlainText(oldText, oldTextBytes, text, &textBytes) : nullptr;
+    char* doc = RtfLessonDocument(reinterpret_cast<const char*>(old), oldLength, text, &length);
+    // With no earlier text the lesson's own text is the block: the clipboard copies it anyway.
+    char16_t* plain = doc && oldTextBytes ? JoinPlainText(oldText, oldTextBytes, text, &textBytes) : nullptr;
+    const char16_t* shown = oldTextBytes ? plain : text;
+    if (!oldTextBytes) textBytes = 2 * (std::char_traits<char16_t>::length(text) + 1);
     std::free(old);
     std::free(oldText);
-    std::free(body);
-    if (doc) SetClipboardData(format, doc, length);
-    if (plain) SetClipboardData(CF_UNICODETEXT, plain, textBytes);
+    if (doc) SetClipboardBlock(format, doc, length);  // the clipboard keeps the document itself
+    if (doc && shown) SetClipboardData(CF_UNICODETEXT, shown, textBytes);
     CloseClipboard();
-    std::free(doc);
     std::free(plain);
-    return doc && plain ? 0 : -2;
+    return doc && shown ? 0 : -2;
 }

@@ -60,6 +60,13 @@ void PutBytes(RtfWriter* w, const char* s, size_t n, size_t bound) {
     w->count += w->out ? n : bound;
 }
 
+// One byte, the commonest piece of a body: written in place, not through memcpy.
+void PutByte(RtfWriter* w, char b) {
+    w->afterEscape = false;
+    if (w->out) w->out[w->count] = b;
+    w->count++;
+}
+
 // "\u" and the code in decimal.
 void PutEscape(RtfWriter* w, unsigned code, size_t bound) {
     w->afterEscape = true;
@@ -92,12 +99,11 @@ size_t PutClass(RtfWriter* w, const char16_t* text, size_t i) {
         size_t k = 0;
         while (text[i + k] == u' ') k++;
         size_t spaces = k + (w->afterEscape || !w->out ? 1 : 0);
-        for (size_t j = 0; j < spaces; j++) PutBytes(w, " ", 1, 1);
+        for (size_t j = 0; j < spaces; j++) PutByte(w, ' ');
         return k;
     }
     if (c > 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}') {
-        char b = char(c);
-        PutBytes(w, &b, 1, 1);
+        PutByte(w, char(c));
         return 1;
     }
     if (IsLineEnd(c)) {
@@ -141,26 +147,55 @@ char* RtfBody(const char16_t* text) {
     return body;
 }
 
-char* RtfDocument(const char* old, size_t oldLength, const char* body, size_t* length) {
+namespace {
+
+// The document around a body of at most bodyBound bytes that write(out) puts at out, returning how
+// many it wrote: the header, or the old document up to its closing brace and the separator; then
+// the body and the closing. One buffer, written once.
+template <typename WriteBody>
+char* AssembleDocument(const char* old, size_t oldLength, size_t bodyBound, WriteBody write, size_t* length) {
     // The old document without its trailing white space and its closing brace; the separator
     // goes there. With nothing left of it the new document starts from the header, as a Copy.
     size_t keep = old ? oldLength : 0;
     while (keep && IsRtfWhiteSpace(old[keep - 1])) keep--;
     if (keep && old[keep - 1] == '}') keep--;
     const char* start = keep ? kRtfSeparator : kRtfHeader;
-    size_t startLength = std::strlen(start), bodyLength = std::strlen(body);
+    size_t startLength = std::strlen(start);
     size_t closingLength = sizeof kRtfClosing - 1;
-    size_t total = keep + startLength + bodyLength + closingLength;
-    auto* doc = static_cast<char*>(AllocMemory(total + 1));
+    // Two bytes after the terminator's: the clipboard can keep the document as it is.
+    auto* doc = static_cast<char*>(AllocMemory(keep + startLength + bodyBound + closingLength + 2));
     if (!doc) return nullptr;
     char* p = doc;
     std::memcpy(p, old ? old : "", keep);
     p += keep;
     std::memcpy(p, start, startLength);
     p += startLength;
-    std::memcpy(p, body, bodyLength);
-    p += bodyLength;
+    p += write(p);
     std::memcpy(p, kRtfClosing, closingLength + 1);
-    *length = total;
+    *length = size_t(p - doc) + closingLength;
     return doc;
+}
+
+}  // namespace
+
+char* RtfDocument(const char* old, size_t oldLength, const char* body, size_t* length) {
+    size_t bodyLength = std::strlen(body);
+    return AssembleDocument(
+        old, oldLength, bodyLength,
+        [&](char* out) {
+            std::memcpy(out, body, bodyLength);
+            return bodyLength;
+        },
+        length);
+}
+
+char* RtfLessonDocument(const char* old, size_t oldLength, const char16_t* text, size_t* length) {
+    RtfWriter bound = {nullptr, 0, false};
+    return AssembleDocument(
+        old, oldLength, RtfPass(&bound, text),
+        [&](char* out) {
+            RtfWriter w = {out, 0, false};
+            return RtfPass(&w, text);
+        },
+        length);
 }

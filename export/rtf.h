@@ -31,9 +31,13 @@ char* RtfBody(const char16_t* text);
 
 // The clipboard's rich text after a Copy (old nullptr or oldLength 0) or an Append onto the
 // `oldLength` bytes of `old`: header or old document with its closing replaced by the separator,
-// then `body`, then the closing. malloc'ed and 0-terminated; its length without the 0 in *length.
-// nullptr without memory.
+// then `body`, then the closing. malloc'ed and 0-terminated, with one byte more after the 0 (a
+// block SetClipboardBlock takes); its length without the 0 in *length. nullptr without memory.
 char* RtfDocument(const char* old, size_t oldLength, const char* body, size_t* length);
+
+// The same document with the body written straight from `text` (RtfBody's text) into it: no body
+// string between them, for the lesson-sized documents of Copy and Append.
+char* RtfLessonDocument(const char* old, size_t oldLength, const char16_t* text, size_t* length);
 
 // Puts `text` on the clipboard as the rich-text document (appended to the rich text there when
 // appending) and as Unicode text (after the Unicode text there when appending), replacing every

@@ -87,10 +87,8 @@ int WriteText(const std::string& earlier, const char16_t* text) {
 }
 
 int WriteRtf(const std::string& earlier, const char16_t* text) {
-    char* body = RtfBody(text);
     size_t length = 0;
-    char* doc = body ? RtfDocument(earlier.data(), earlier.size(), body, &length) : nullptr;
-    std::free(body);
+    char* doc = RtfLessonDocument(earlier.data(), earlier.size(), text, &length);
     if (!doc) return 1;
     std::fwrite(doc, 1, length, stdout);
     std::free(doc);

@@ -113,14 +113,23 @@ int EmptyClipboard() {
 int SetClipboardData(uint32_t format, const void* data, size_t size) {
     if (!C.open || format == 0 || (!data && size)) return 0;
     uint8_t* copy = CopyBytes(data, size);
-    if (!copy) return 0;
+    return copy ? SetClipboardBlock(format, copy, size) : 0;
+}
+
+int SetClipboardBlock(uint32_t format, void* block, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(block);
+    if (!C.open || format == 0 || !bytes) {
+        free(bytes);
+        return 0;
+    }
+    bytes[size] = bytes[size + 1] = 0;
     C.changed = 1;
     if (ClipEntry* e = FindEntry(C.own, format)) {
         free(e->bytes);
-        e->bytes = copy;
+        e->bytes = bytes;
         e->size = size;
     } else {
-        C.own.push_back({format, copy, size});
+        C.own.push_back({format, bytes, size});
     }
     return 1;
 }

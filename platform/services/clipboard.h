@@ -28,6 +28,10 @@ int EmptyClipboard();
 // with size 0 stores an empty entry. Returns nonzero on success, 0 when the clipboard is not open,
 // the format is 0 or memory ran out.
 int SetClipboardData(uint32_t format, const void* data, size_t size);
+// The same without the copy, for large data: `block` (from AllocMemory or malloc) holds size bytes of
+// data and room for two more, and from this call on belongs to the clipboard, which frees it when
+// the entry goes or when it refuses the block (not open, format 0: returns 0).
+int SetClipboardBlock(uint32_t format, void* block, size_t size);
 // The data of a format, or nullptr when there is none (or the clipboard is not open). *size gets its
 // size in bytes (size may be nullptr). The buffer belongs to the clipboard and stays valid until
 // CloseClipboard, EmptyClipboard or a SetClipboardData of the same format; two zero bytes always

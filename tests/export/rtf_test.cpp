@@ -18,13 +18,23 @@ std::string Body(const std::u16string& text) {
     return s;
 }
 
-std::string Document(const std::string* old, const std::string& body) {
-    size_t length = 0;
-    char* doc = RtfDocument(old ? old->data() : nullptr, old ? old->size() : 0, body.c_str(), &length);
+// The document for `text` on `old`, made the two ways the program makes it: from a body string
+// (RtfDocument) and with the body written straight into the document (RtfLessonDocument). Both must
+// give the same bytes.
+std::string Document(const std::string* old, const std::u16string& text) {
+    const char* oldBytes = old ? old->data() : nullptr;
+    size_t oldLength = old ? old->size() : 0;
+    size_t length = 0, direct = 0;
+    char* doc = RtfDocument(oldBytes, oldLength, Body(text).c_str(), &length);
+    char* lesson = RtfLessonDocument(oldBytes, oldLength, text.c_str(), &direct);
     EXPECT_NE(doc, nullptr);
+    EXPECT_NE(lesson, nullptr);
     std::string s = doc ? std::string(doc, length) : "";
     EXPECT_EQ(doc ? std::strlen(doc) : 0, length);
+    EXPECT_EQ(lesson ? std::string(lesson, direct) : "", s) << "the body written in place differs";
+    EXPECT_EQ(lesson ? std::strlen(lesson) : 0, direct);
     std::free(doc);
+    std::free(lesson);
     return s;
 }
 
@@ -95,20 +105,22 @@ TEST(RtfTest, BoundHoldsForTheWidestClasses) {
     for (int i = 0; i < 500; i++) text += u"{\uFB2C\uFFFD\u03E8 \r\\}\u0001\uFB4B";
     std::string body = Body(text);
     EXPECT_EQ(body.size(), 500 * (5 + 18 + 7 + 6 + 2 + 10 + 4 + 5 + 3 + 12) + 10);
+    EXPECT_EQ(Document(nullptr, text), std::string(kRtfHeader) + body + "}\r\n");
 }
 
 TEST(RtfTest, CopyMakesOneDocument) {
-    std::string body = Body(u"\u05D0\r\n");
-    EXPECT_EQ(Document(nullptr, body), std::string(kRtfHeader) + body + "}\r\n");
+    std::u16string text = u"\u05D0\r\n";
+    EXPECT_EQ(Document(nullptr, text), std::string(kRtfHeader) + Body(text) + "}\r\n");
     std::string empty;
-    EXPECT_EQ(Document(&empty, body), Document(nullptr, body)) << "an empty rich text is no document";
+    EXPECT_EQ(Document(&empty, text), Document(nullptr, text)) << "an empty rich text is no document";
     std::string blank = " \r\n\t";
-    EXPECT_EQ(Document(&blank, body), Document(nullptr, body)) << "nor is white space alone";
+    EXPECT_EQ(Document(&blank, text), Document(nullptr, text)) << "nor is white space alone";
 }
 
 TEST(RtfTest, AppendContinuesTheDocumentThere) {
-    std::string first = Document(nullptr, Body(u"\u05D0\r\n"));
-    std::string second = Body(u"\u05D1\r\n");
+    std::string first = Document(nullptr, u"\u05D0\r\n");
+    std::u16string secondText = u"\u05D1\r\n";
+    std::string second = Body(secondText);
     std::string head = first.substr(0, first.size() - 3);  // without "}\r\n"
     struct Case {
         const char* what;
@@ -122,10 +134,10 @@ TEST(RtfTest, AppendContinuesTheDocumentThere) {
         {"onto another program's document", "{\\rtf1\\ansi Hello\\par}",
          "{\\rtf1\\ansi Hello\\par" + std::string(kRtfSeparator) + second + "}\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Document(&c.old, second), c.result) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Document(&c.old, secondText), c.result) << c.what;
 
     // Twice in a row: one header, two separators, one closing, braces balanced.
-    std::string twice = Document(&cases[0].result, second);
+    std::string twice = Document(&cases[0].result, secondText);
     EXPECT_EQ(twice, head + kRtfSeparator + second + kRtfSeparator + second + "}\r\n");
     int depth = 0;
     for (size_t i = 0; i < twice.size(); i++) {

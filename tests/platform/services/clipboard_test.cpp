@@ -81,6 +81,35 @@ TEST(Clipboard, KeepsACopyFollowedByZerosAndEmptyRemovesEveryFormat) {
     CloseClipboard();
 }
 
+// A block handed over is kept as it is, with the two zero bytes written after it, and freed by the
+// clipboard in every case: when replaced, when emptied, and when refused (the sanitizer builds
+// report a block lost or freed twice).
+TEST(Clipboard, KeepsAHandedOverBlockAndFreesItInEveryCase) {
+    ResetClipboard();
+    uint32_t rtf = RegisterClipboardFormat(u"Rich Text Format");
+    auto block = [](const char* s) {
+        size_t n = strlen(s);
+        char* b = static_cast<char*>(malloc(n + 2));
+        memcpy(b, s, n);
+        b[n] = b[n + 1] = 'x';  // not zero: the clipboard writes the zeros
+        return b;
+    };
+    EXPECT_EQ(SetClipboardBlock(rtf, block("{\\rtf}"), 6), 0) << "refused while closed";
+    ASSERT_NE(OpenClipboard(nullptr), 0);
+    EXPECT_EQ(SetClipboardBlock(0, block("a"), 1), 0) << "refused for format 0";
+    char* first = block("{\\rtf}");
+    ASSERT_NE(SetClipboardBlock(rtf, first, 6), 0);
+    size_t n = 0;
+    EXPECT_EQ(GetClipboardData(rtf, &n), first) << "kept without a copy";
+    EXPECT_EQ(n, 6u);
+    EXPECT_STREQ(static_cast<const char*>(GetClipboardData(rtf, nullptr)), "{\\rtf}");
+    ASSERT_NE(SetClipboardBlock(rtf, block("{\\rtf1}"), 7), 0);
+    EXPECT_STREQ(static_cast<const char*>(GetClipboardData(rtf, nullptr)), "{\\rtf1}");
+    ASSERT_NE(EmptyClipboard(), 0);
+    EXPECT_EQ(GetClipboardData(rtf, nullptr), nullptr);
+    CloseClipboard();
+}
+
 TEST(Clipboard, RegisteredFormatsAreStablePerExactName) {
     uint32_t a = RegisterClipboardFormat(u"Rich Text Format");
     uint32_t b = RegisterClipboardFormat(u"Some Other Format");
