@@ -51,9 +51,13 @@ int ExitSequenceRan() { return exitSequenceRan ? 1 : 0; }
 void* CheckedAlloc(size_t size) {
     void* p = AllocMemory(size);
     if (p) return p;
+    ReportOutOfMemory();
+    return nullptr;
+}
+
+void ReportOutOfMemory() {
     // One message per run: the callers that unwind after it may ask again and fail again.
     if (!outOfMemory) MessageBox(nullptr, u"There is not enough memory, aborting", u"Error", MB_ICONHAND);
     outOfMemory = true;
     RunExitSequence();
-    return nullptr;
 }

@@ -108,3 +108,6 @@ int RanOutOfMemory();
 // once per run) and returns nullptr; the caller then unwinds without touching the program's state
 // further. Release with free.
 void* CheckedAlloc(size_t size);
+// What CheckedAlloc does when malloc fails (the message once, the exit sequence once), for memory
+// the program could not go on without that was asked for elsewhere (the window layer's canvas).
+void ReportOutOfMemory();

@@ -87,7 +87,11 @@ void RegisterMainClass(void*, const char16_t* className) {
 PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int showCommand) {
     // The window layer stands in for the common controls (the command bar); a running instance in
     // another process has already been asked to come forward by the single-instance service.
-    if (StartWindowLayer(backend) != 0) return nullptr;
+    // A layer without memory for its canvas is said like any other want of memory.
+    if (int rc = StartWindowLayer(backend); rc != 0) {
+        if (rc == -2) ReportOutOfMemory();
+        return nullptr;
+    }
     run->layerStarted = 1;
     if (TaskBarWindow) ShowWindow(TaskBarWindow, SW_HIDE);
     LoadSettings();
@@ -99,7 +103,13 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     uint32_t style = WS_VISIBLE | ((App.Flags & kFlagScrollBarMask) ? WS_VSCROLL : 0);
     PlatformWindow* window = CreateWindow(kMainExStyle, kMainClassName, kMainTitle, style, CW_USEDEFAULT,
                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr);
-    if (!window) return AbandonStart();
+    if (!window) {
+        // A window the layer could not make (its memory) ends the start; say so when its creation
+        // has not said it already.
+        DiscardSettingsAtExit();
+        ReportOutOfMemory();
+        return AbandonStart();
+    }
     if (FullScreen) EnterFullScreen(window);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
@@ -163,7 +173,7 @@ int RunOrvendal(int argc, char** argv, const Backend* backend) {
     OrvendalRun run;
     if (StartOrvendal(&run, argc, argv, backend) != 0) {
         EndOrvendal(&run);
-        return RanOutOfMemory() ? 1 : 0;
+        return 1;  // the reader never came up: not a success
     }
     if (run.firstFrameOnly) {
         PresentFirstFrameAndStop(&run);

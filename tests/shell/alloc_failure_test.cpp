@@ -146,7 +146,10 @@ protected:
         PutOnClipboard(kPasted, sizeof kPasted);
         SetAllocFailure(failAt);
         std::vector<char*> argv = {const_cast<char*>("orvendal"), nullptr};
-        int started = StartOrvendal(&run, 1, argv.data(), HeadlessBackend());
+        // Before the window layer is up, a message box goes to standard error.
+        testing::internal::CaptureStderr();
+        started = StartOrvendal(&run, 1, argv.data(), HeadlessBackend());
+        said = testing::internal::GetCapturedStderr();
         running = true;
         for (size_t i = 0; started == 0 && i < std::size(kSteps); i++) {
             if (HeadlessLoadScript(kSteps[i]) != 0) break;
@@ -178,10 +181,12 @@ protected:
         std::string fault = known ? "" : WhatIsWrong(after, states);
         EXPECT_EQ(fault, "") << "allocation " << failAt << " left " << Describe(after) << "\nbefore: "
                              << Describe(before);
-        int messages = 0;
-        for (int i = 0; i < MessageBoxCount(); i++)
-            if (!std::strcmp(MessageBoxAt(i)->text, kOutOfMemory)) messages++;
+        int messages = OutOfMemoryMessages(said);
         EXPECT_LE(messages, 1) << "allocation " << failAt;
+        // A start that could not get its memory ends; the reader must be told why.
+        if (started != 0) {
+            EXPECT_EQ(messages, 1) << "allocation " << failAt << ": the start failed without a word";
+        }
     }
 
     // What a saved state holds that this session could not have left; "" when nothing.
@@ -219,8 +224,21 @@ protected:
         return "";
     }
 
+    // The out-of-memory messages shown: in the layer's boxes, and on standard error (`said`) before
+    // the layer was up.
+    static int OutOfMemoryMessages(const std::string& said) {
+        int messages = 0;
+        for (int i = 0; i < MessageBoxCount(); i++)
+            if (!std::strcmp(MessageBoxAt(i)->text, kOutOfMemory)) messages++;
+        for (size_t at = said.find(kOutOfMemory); at != std::string::npos; at = said.find(kOutOfMemory, at + 1))
+            messages++;
+        return messages;
+    }
+
     std::string original;
     Kept before;
+    int started = 0;  // what the last session's StartOrvendal returned
+    std::string said;  // what its start wrote on standard error
 };
 
 TEST_F(AllocFailureTest, EveryAllocationOfASessionMayFail) {
@@ -265,7 +283,9 @@ TEST_F(AllocFailureTest, RunningOutWhileTheSettingsAreReadEndsTheRunAndWritesNot
         ClearMessageBoxRecords();
         SetAllocFailure(n);
         std::vector<char*> argv = {const_cast<char*>("orvendal"), nullptr};
+        testing::internal::CaptureStderr();
         int started = StartOrvendal(&run, 1, argv.data(), HeadlessBackend());
+        std::string said = testing::internal::GetCapturedStderr();
         bool failedInStart = AllocFailureHappened();
         bool outOfMemory = RanOutOfMemory();
         SetAllocFailure(0);
@@ -276,7 +296,7 @@ TEST_F(AllocFailureTest, RunningOutWhileTheSettingsAreReadEndsTheRunAndWritesNot
         endedEarly++;
         EXPECT_NE(started, 0) << "allocation " << n << ": the run went on";
         EXPECT_EQ(ReadWholeFile(file), original) << "allocation " << n << ": half-read settings written";
-        EXPECT_EQ(MessageBoxCount(), 1) << "allocation " << n;
+        EXPECT_EQ(OutOfMemoryMessages(said), 1) << "allocation " << n;
         if (HasFailure()) break;
     }
     EXPECT_GE(endedEarly, 7) << "each value the file holds is read through CheckedAlloc";
