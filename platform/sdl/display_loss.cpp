@@ -7,7 +7,9 @@
 // One request error is harmless and is let go (LetStaleWindowErrorsGo): SDL wakes a main thread
 // that waits for events by sending a message, from a second connection, to one of the program's
 // windows. A dialog window closed in between makes the server answer BadWindow, and Xlib's default
-// handler would end the program for a wake-up nobody needs any more.
+// handler would end the program for a wake-up nobody needs any more. The answer may be read late,
+// when SDL closes that connection as it ends, after putting back the handler it found as it started:
+// so ours goes in first.
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <unistd.h>

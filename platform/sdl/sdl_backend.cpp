@@ -852,11 +852,13 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     // surface (shared-memory images) does that without loading a GL driver, which on a machine
     // without a GPU costs more than all the rest of start-up. The environment's variable wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Before SDL's X11 driver starts: it keeps the handler it finds and puts it back as it closes its
+    // connections, which is when the answer to a late wake-up is read.
+    LetStaleWindowErrorsGo();
     if (!InitVideo()) {
         SDL_Quit();
         return nullptr;
     }
-    LetStaleWindowErrorsGo();
     // The handlers go in before the window is mapped: a session manager or a script that sees the
     // window may end the program at once, and that end must save like any other.
     InstallSignals();

@@ -60,7 +60,8 @@ constexpr int kSdlDisplayLostExit = 1;
 void SetSdlDisplayLostHandler(void (*onLost)());
 // Lets go a BadWindow answer to a message sent to a window already closed (SDL's wake-up of a waiting
 // main thread), which Xlib's default handler would end the program for; every other request error
-// goes to the handler before. CreateSdlBackend calls it.
+// goes to the handler before. CreateSdlBackend calls it before SDL starts, so that SDL's own handler
+// hands such errors on to it while SDL runs and puts it back when SDL ends.
 void LetStaleWindowErrorsGo();
 // Whether the display connection broke.
 int SdlDisplayLost();
