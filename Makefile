@@ -1,6 +1,6 @@
 # Orvendal: the two commands that matter are `make run` and `make test`.
 # Both install whatever Debian packages are missing first.
-.PHONY: run test deps build asan bench fuzz fuzz-long fuzz-smoke valgrind alloc-sweep check-book clean tool install \
+.PHONY: run test deps build asan bench fuzz fuzz-long fuzz-smoke valgrind alloc-sweep alloc-sweep-window check-book clean tool install \
 	uninstall release
 
 JOBS ?= $(shell nproc)
@@ -43,6 +43,10 @@ valgrind: build
 # The allocation-failure sweep over every allocation of the scripted session (make test samples it).
 alloc-sweep: build
 	ORVENDAL_FULL_SWEEP=1 build/dev/tests/shell_tests --gtest_filter='AllocFailure*'
+
+# The same with the real reader in a window under Xvfb (slow: a few seconds an allocation).
+alloc-sweep-window: build
+	bash tests/shell/xvfb_alloc_sweep_test.sh build/dev 1
 
 check-book: build
 	@python3 scripts/check-book.py

@@ -67,6 +67,13 @@ void BuildMenuBar() {
         CreateTopCommandBar();
     else
         CreateBottomMenuBar();
+    // The bar and its menu fail only for want of memory, and a reader without them has no commands
+    // and no shortcut keys (they come from the menu): that is said and ends the run like any other
+    // want of memory.
+    if (!App.MenuBar || !GoMenu()) {
+        ReportOutOfMemory();
+        return;
+    }
     PlatformWindow* bar = App.MenuBar;
     SendMessage(bar, TB_SETTOOLTIPS, sizeof kTooltips / sizeof kTooltips[0], intptr_t(kTooltips));
     CommandBarAddBitmap(bar, kToolbarBitmap, kButtonImages, kButtonImageSize, kButtonImageSize);

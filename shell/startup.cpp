@@ -103,10 +103,11 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     uint32_t style = WS_VISIBLE | ((App.Flags & kFlagScrollBarMask) ? WS_VSCROLL : 0);
     PlatformWindow* window = CreateWindow(kMainExStyle, kMainClassName, kMainTitle, style, CW_USEDEFAULT,
                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr);
-    if (!window) {
-        // A window the layer could not make (its memory) ends the start; say so when its creation
-        // has not said it already.
-        DiscardSettingsAtExit();
+    if (!window || RanOutOfMemory()) {
+        // A window the layer could not make, or memory that ran out while it was made (its bar),
+        // ends the start, said once. Memory that ran out there has run the exit sequence already,
+        // saving the settings read whole.
+        if (!RanOutOfMemory()) DiscardSettingsAtExit();
         ReportOutOfMemory();
         return AbandonStart();
     }

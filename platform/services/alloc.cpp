@@ -1,6 +1,7 @@
 #include "platform/services/alloc.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #ifdef ORV_ALLOC_FAILURE
@@ -12,10 +13,22 @@ std::atomic<long> failAt{0};
 std::atomic<int> failed{0};
 std::atomic<bool> environmentRead{false};
 
+const char* countFile = nullptr;
+
+void WriteCount() {
+    if (FILE* f = std::fopen(countFile, "w")) {
+        std::fprintf(f, "%ld\n", counted.load());
+        std::fclose(f);
+    }
+}
+
 void ReadEnvironmentOnce() {
     if (environmentRead.exchange(true)) return;
     const char* v = std::getenv("ORVENDAL_FAIL_ALLOC");
     if (v && *v) failAt = std::strtol(v, nullptr, 10);
+    // A run of the real program tells a script how many allocations it made (at a normal exit).
+    countFile = std::getenv("ORVENDAL_ALLOC_COUNT_FILE");
+    if (countFile && *countFile) std::atexit(WriteCount);
 }
 
 // Counts one allocation; true when it is the one chosen to fail.

@@ -31,7 +31,8 @@ void DeleteRecord(T* record) {
 // Test builds only; elsewhere they do nothing and report 0.
 // SetAllocFailure(n): from now on count allocations from 0; the nth (1-based) fails, the others
 // succeed. n = 0 counts without failing. The environment variable ORVENDAL_FAIL_ALLOC=N sets the
-// switch the first time memory is asked for, for runs of the real program.
+// switch the first time memory is asked for, for runs of the real program; with
+// ORVENDAL_ALLOC_COUNT_FILE=PATH such a run writes the allocations it counted to PATH as it exits.
 void SetAllocFailure(long n);
 // Allocations counted since the switch was last set.
 long AllocCount();

@@ -272,8 +272,9 @@ TEST_F(AllocFailureTest, EveryAllocationOfASessionMayFail) {
     std::printf("allocation sweep: %ld of %ld allocations tried\n", tried, total);
 }
 
-// Memory that runs out while the settings are read, before the exit sequence is in place: the run
-// ends with one message and leaves the settings file exactly as it was.
+// Memory that runs out during start-up ends the run with one message. While the settings are read,
+// before the exit sequence is in place, the file is left exactly as it was; once they are read whole
+// (the window's bar), the exit sequence may save them, and the file then holds the same state.
 TEST_F(AllocFailureTest, RunningOutWhileTheSettingsAreReadEndsTheRunAndWritesNothing) {
     int endedEarly = 0;
     for (long n = 1;; n++) {
@@ -295,7 +296,13 @@ TEST_F(AllocFailureTest, RunningOutWhileTheSettingsAreReadEndsTheRunAndWritesNot
         if (!outOfMemory) continue;
         endedEarly++;
         EXPECT_NE(started, 0) << "allocation " << n << ": the run went on";
-        EXPECT_EQ(ReadWholeFile(file), original) << "allocation " << n << ": half-read settings written";
+        std::string text = ReadWholeFile(file);
+        if (text != original) {
+            ASSERT_EQ(RegLoadStoreFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0)
+                << "allocation " << n << ": the settings file does not parse";
+            EXPECT_EQ(ReadKept(), before) << "allocation " << n << ": half-read settings written";
+            RegReloadStore();
+        }
         EXPECT_EQ(OutOfMemoryMessages(said), 1) << "allocation " << n;
         if (HasFailure()) break;
     }
