@@ -53,6 +53,9 @@ void PageView(PlatformWindow* window, int32_t delta, int back) {
 void OnCreate(PlatformWindow* window) {
     App.MainWindow = window;
     BuildMenuBar();
+    // A bar that ran out of memory has ended the run (the exit sequence released the state): no
+    // view is made after it, which nothing would release.
+    if (ExitSequenceRan()) return;
     // A lesson that cannot be shown leaves the window up with an empty view.
     HostView(window);
     UpdateReverseCheck(window, 1);
