@@ -9,7 +9,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libfribidi-dev libpcre2-dev
     culmus fonts-dejavu-core fontconfig
-    xvfb xdotool xclip x11-utils x11-apps x11-xkb-utils xauth xterm
+    xvfb xdotool xclip x11-utils x11-apps x11-xkb-utils xauth xterm imagemagick
     valgrind
     hspell
     desktop-file-utils appstream man-db groff-base xdg-utils
