@@ -3,7 +3,8 @@
 # (xdotool) drives the reader from its first run. The font dialog opens before the lesson and Enter
 # keeps the face preselected for it; Ctrl+F, Tab to the sizes, End (72) and Enter change the size; F1
 # opens About, whose link (it has the focus) Enter opens; the menu's "Check For Updates" (F10, U) opens
-# the update page; Ctrl+Q ends the reader. The browser is a stand-in named by BROWSER, which xdg-open
+# the update page; Ctrl+Q ends the reader. Started again over the settings it wrote, the reader comes
+# up in its window without asking for the font, and ends by Ctrl+Q. The browser is a stand-in named by BROWSER, which xdg-open
 # uses on a desktop it does not know; the settings file written at exit must hold the face and size.
 # Usage: tests/shell/xvfb_font_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
@@ -67,4 +68,15 @@ https://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a"
 grep -qx "\"FontName\"=\"$default_face\"" "$work/settings.reg" || fail "FontName is not $default_face"
 grep -qix '"FontSize"=dword:00000048' "$work/settings.reg" || fail "FontSize is not 72"
 grep -qix '"FontAsciiBase"=dword:000005d0' "$work/settings.reg" || fail "FontAsciiBase is not 1488"
-echo "xvfb-font-test: ok (first run kept $default_face, Ctrl+F chose 72, About's link and Check For Updates opened)"
+
+# The next start: the face is known, so the lesson's window comes up alone and stays up.
+start_reader -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION BROWSER="$work/browser"
+wait_app_window
+sleep 1
+alive "$app_pid" || fail "the second start ended by itself"
+[ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -eq 1 ] ||
+    fail "the second start showed more than its window (the font dialog again?)"
+focus_app_window
+end_app ctrl+q
+grep -qix '"FontSize"=dword:00000048' "$work/settings.reg" || fail "the second run lost FontSize 72"
+echo "xvfb-font-test: ok (first run kept $default_face, Ctrl+F chose 72, About's link and Check For Updates opened; the next start came up without the font dialog)"
