@@ -4,8 +4,9 @@
 # keeps the face preselected for it; Ctrl+F, Tab to the sizes, End (72) and Enter change the size; F1
 # opens About, whose link (it has the focus) Enter opens; the menu's "Check For Updates" (F10, U) opens
 # the update page; Ctrl+Q ends the reader. Started again over the settings it wrote, the reader comes
-# up in its window without asking for the font, and ends by Ctrl+Q. The browser is a stand-in named by BROWSER, which xdg-open
-# uses on a desktop it does not know; the settings file written at exit must hold the face and size.
+# up in its window without asking for the font, and ends by Ctrl+Q. The browser is a stand-in named
+# by BROWSER, which xdg-open uses on a desktop it does not know; the settings file written at exit
+# must hold the face and size.
 # Usage: tests/shell/xvfb_font_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
@@ -38,7 +39,8 @@ default_face=$("$TOOL" fonts 2>/dev/null | awk -F'\t' '$4 == "default" { print $
 
 start_xvfb 800x800x24
 # xdg-open hands an address to $BROWSER on a desktop it does not recognise, as here.
-start_reader -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION BROWSER="$work/browser"
+reader_env=(-u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION BROWSER="$work/browser")
+start_reader "${reader_env[@]}"
 wait_app_window
 focus_app_window
 sleep 0.5
@@ -70,7 +72,7 @@ grep -qix '"FontSize"=dword:00000048' "$work/settings.reg" || fail "FontSize is 
 grep -qix '"FontAsciiBase"=dword:000005d0' "$work/settings.reg" || fail "FontAsciiBase is not 1488"
 
 # The next start: the face is known, so the lesson's window comes up alone and stays up.
-start_reader -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION BROWSER="$work/browser"
+start_reader "${reader_env[@]}"
 wait_app_window
 sleep 1
 alive "$app_pid" || fail "the second start ended by itself"
