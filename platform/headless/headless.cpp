@@ -136,11 +136,15 @@ void SetTitle(const char16_t* title) {
     Utf16ToUtf8(title ? title : u"", H.record.title, int(sizeof H.record.title));
 }
 void Wake() {}
+int32_t GetScale() {
+    return kScaleOne;
+}
 
 // Every window is drawn inside the one display: no windows of their own.
-const Backend kHeadless = {"headless",        GetDisplaySize, WaitEvent, NowMs, Present, SetFullScreenState,
-                           SetTextInputState, Raise,          SetTitle,  Wake,  nullptr, nullptr,
-                           nullptr,           nullptr,        nullptr};
+const Backend kHeadless = {
+    "headless",        GetDisplaySize, GetScale, WaitEvent, NowMs,   Present, SetFullScreenState,
+    SetTextInputState, Raise,          SetTitle, Wake,      nullptr, nullptr, nullptr,
+    nullptr,           nullptr};
 
 // ---- Scripts -----------------------------------------------------------------------------------
 

@@ -885,6 +885,7 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     StartSystemClipboard();
     TheBackend = {"sdl",
                   GetDisplaySize,
+                  [] { return kScaleOne; },
                   WaitEvent,
                   NowMs,
                   Present,

@@ -30,7 +30,13 @@ enum BackendEventType : int32_t {
     kEventLowMemory,     // the system asks the program to free memory or end
     kEventCommand,       // command: a menu command for the active top-level window (scripts)
     kEventWake,          // nothing happened; a waiting loop should look at its queue again
+    kEventScale,         // scale: the display's scale changed (moved to another output, a new Xft.dpi)
 };
+
+// The display's scale: device pixels per logical pixel, in 120ths (120 is 1, 150 is 1.25, 180 is
+// 1.5, 240 is 2). A backend deals in device pixels only: the display size, pointer positions and the
+// canvas it presents are all device pixels; the layer turns them into logical units.
+constexpr int32_t kScaleOne = 120;
 
 // One input event. Coordinates are pixels of the display area, which is the layer's canvas.
 struct BackendEvent {
@@ -46,6 +52,7 @@ struct BackendEvent {
     int32_t steps;    // kEventWheel
     int32_t active;   // kEventFocus
     int32_t command;  // kEventCommand
+    int32_t scale;    // kEventScale: the new scale in 120ths (kScaleOne is 1)
     // The window of its own (openWindow's id) the event came from, 0 the display's window. Pointer
     // coordinates are canvas pixels either way: the backend adds the window's place on the canvas.
     int32_t window;
@@ -56,8 +63,12 @@ struct BackendEvent {
 // a backend does nothing. All are called on the user-interface thread, except wake.
 struct Backend {
     const char* name;
-    // The display area's size when the layer starts (the window's client size, or the whole screen).
+    // The display area's size when the layer starts (the window's client size, or the whole screen),
+    // in device pixels.
     void (*getDisplaySize)(int32_t* width, int32_t* height);
+    // The display's scale when the layer starts, in 120ths (kScaleOne when the backend knows none);
+    // later changes come as kEventScale.
+    int32_t (*getScale)();
     // Waits for the next event. timeoutMs < 0 waits without limit, 0 only looks. Returns 1 with *ev
     // filled, 0 when the time ran out (or after wake), -1 when no event will ever come again (a
     // script that has ended).
