@@ -11,6 +11,7 @@ PACKAGES=(
     culmus fonts-dejavu-core fontconfig
     xvfb xdotool xclip x11-utils x11-apps x11-xkb-utils xauth xterm imagemagick
     valgrind
+    wayland-protocols libwayland-dev libxkbcommon-dev sway grim wl-clipboard wtype foot jq
     hspell
     desktop-file-utils appstream man-db groff-base xdg-utils
 )

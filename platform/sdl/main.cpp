@@ -4,16 +4,20 @@
 // when there is no display, the display went away (after the exit sequence), the running reader
 // did not answer, or memory ran out before the window was up; 128 + the signal when SIGHUP or
 // SIGINT ended the session (saved as on SIGTERM, which ends with the program's code).
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
+#include "platform/sdl/sdl_backend.h"
 #include "platform/services/instance.h"
 #include "platform/services/registry.h"
 #include "platform/services/system.h"
-#include "platform/sdl/sdl_backend.h"
+#ifdef ORV_WAYLAND
+#include "platform/wayland/wayland_backend.h"
+#endif
 #include "shell/app_state.h"
 #include "shell/command_line.h"
 #include "shell/settings_io.h"
@@ -36,35 +40,84 @@ void OnDisplayLost() {
     (void)ignored;
 }
 
-// The display the window will open on, as the single-instance name for it: SDL opens X when
-// DISPLAY is set and Wayland otherwise, unless SDL_VIDEODRIVER chooses. Returns 0, or -1 when there
-// is none.
-int InstanceNameForThisDisplay(char* name, size_t size) {
-    const char* driver = getenv("SDL_VIDEODRIVER");
-    const char* x = getenv("DISPLAY");
-    const char* wayland = getenv("WAYLAND_DISPLAY");
-    bool useWayland = (driver && !std::strcmp(driver, "wayland")) || !x || !x[0];
-    return InstanceNameForDisplay("orvendal", useWayland, useWayland ? wayland : x, name, size);
+void OnCompositorLost() {
+    SetMessageBoxHandler(NoBoxWithoutDisplay);
+    SaveAndQuit();
+    static const char kMessage[] = "orvendal: the connection to the Wayland compositor was lost\n";
+    ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    (void)ignored;
 }
+
+// The session's display as the single-instance name: its Wayland compositor when one is reachable,
+// whichever backend opens the window (a reader through XWayland and a native one of the same session
+// are one reader), else the X display. Returns 0, or -1 when there is none.
+int InstanceNameForThisDisplay(char* name, size_t size) {
+#ifdef ORV_WAYLAND
+    const char* wayland = nullptr;
+    if (WaylandDisplayReachable(&wayland)) return InstanceNameForDisplay("orvendal", 1, wayland, name, size);
+#endif
+    const char* x = getenv("DISPLAY");
+    if (x && x[0]) return InstanceNameForDisplay("orvendal", 0, x, name, size);
+    return InstanceNameForDisplay("orvendal", 1, getenv("WAYLAND_DISPLAY"), name, size);
+}
+
+// Whether the window opens on the native Wayland backend: ORVENDAL_BACKEND=wayland or x11 chooses;
+// otherwise Wayland when a compositor is reachable, X11 when not.
+bool UseWayland() {
+#ifdef ORV_WAYLAND
+    const char* chosen = getenv("ORVENDAL_BACKEND");
+    if (chosen && chosen[0]) return !std::strcmp(chosen, "wayland");
+    return WaylandDisplayReachable(nullptr) != 0;
+#else
+    return false;
+#endif
+}
+
+#ifdef ORV_WAYLAND
+// The reader on the native Wayland backend. Returns the exit code.
+int RunOnWayland(int argc, char** argv, int32_t width, int32_t height) {
+    WaylandOptions options = {"Orvendal", width, height};
+    const Backend* backend = CreateWaylandBackend(options);
+    if (!backend) {
+        std::fprintf(stderr, "orvendal: %s\n", WaylandBackendError());
+        InstanceRelease();
+        return 1;
+    }
+    SetWaylandDisplayLostHandler(OnCompositorLost);
+    int code = RunOrvendal(argc, argv, backend);
+    InstanceRelease();
+    DestroyWaylandBackend();
+    int sig = WaylandEndingSignal();
+    if (sig == SIGHUP || sig == SIGINT) {
+        std::fprintf(stderr, "orvendal: ended by %s\n", sig == SIGHUP ? "SIGHUP" : "SIGINT");
+        code = 128 + sig;
+    }
+    return code;
+}
+#endif
 
 // Hands over to the reader already running on this display. Returns -1 to go on as the first
 // reader, or the exit code to end with.
 int HandOver() {
     char name[kInstanceNameMax + 1];
     if (InstanceNameForThisDisplay(name, sizeof name) != 0) {
-        std::fprintf(stderr, "orvendal: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+        std::fprintf(stderr,
+                     "orvendal: no display: no Wayland compositor (WAYLAND_DISPLAY, "
+                     "$XDG_RUNTIME_DIR/wayland-0) and no X display (DISPLAY)\n");
         return 1;
     }
     // The service's thread starts when the shell attaches the service, after the first frame is
     // painted: opening the display runs faster in a process that is still single-threaded.
     switch (InstanceAcquire(name, OnInstanceRequest, 0, kInstanceListenOnAttach)) {
-        case 0: return 0;
+        case 0:
+            return 0;
         case -2:
             std::fprintf(stderr,
                          "orvendal: a reader is already running on this display but did not answer; "
                          "not starting a second one\n");
             return 1;
-        default: return -1;
+        default:
+            return -1;
     }
 }
 
@@ -73,9 +126,12 @@ int HandOver() {
 int main(int argc, char** argv) {
     switch (ReadCommandLine(argc, argv, stdout, stderr)) {
         case kShowHelp:
-        case kShowVersion: return 0;
-        case kBadUsage: return 2;
-        case kRunReader: break;
+        case kShowVersion:
+            return 0;
+        case kBadUsage:
+            return 2;
+        case kRunReader:
+            break;
     }
     int handedOver = HandOver();
     if (handedOver >= 0) return handedOver;
@@ -88,6 +144,9 @@ int main(int argc, char** argv) {
         InstanceRelease();
         return 1;
     }
+#ifdef ORV_WAYLAND
+    if (UseWayland()) return RunOnWayland(argc, argv, options.width, options.height);
+#endif
     const Backend* backend = CreateSdlBackend(options);
     if (!backend) {
         std::fprintf(stderr, "orvendal: %s\n", SdlBackendError());
