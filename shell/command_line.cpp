@@ -15,6 +15,9 @@ void PrintHelp(FILE* out) {
                "  --version   show the version and exit\n"
                "\n"
                "A second start hands over to the reader that is already running.\n"
+               "Display: the Wayland compositor named by WAYLAND_DISPLAY (or\n"
+               "$XDG_RUNTIME_DIR/wayland-0) when one is reachable, else the X display named\n"
+               "by DISPLAY; ORVENDAL_BACKEND=wayland or ORVENDAL_BACKEND=x11 chooses.\n"
                "Settings: $XDG_CONFIG_HOME/orvendal/settings.reg (default ~/.config), or the\n"
                "file named by ORVENDAL_SETTINGS.\n",
                out);
