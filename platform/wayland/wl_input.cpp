@@ -1,133 +1,40 @@
-// The Wayland backend's input: the seat's keyboard through xkbcommon, its pointer with the cursor
-// from libwayland-cursor, and its touch screen as the finger. A seat may come without any of them,
-// or lose one, at any time.
+// The Wayland backend's input: the seat's keyboard through the shared xkbcommon keyboard
+// (platform/native/keyboard.h), its pointer with the cursor from libwayland-cursor, and its touch screen
+// as the finger. A seat may come without any of them, or lose one, at any time.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-cursor.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/native/keyboard.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wl_internal.h"
 #include "platform/window/window.h"
 
 namespace {
 
-struct KeyPair {
-    xkb_keysym_t sym;
-    int vk;
-};
-
-const KeyPair kKeys[] = {
-    {XKB_KEY_BackSpace, VK_BACK},
-    {XKB_KEY_Tab, VK_TAB},
-    {XKB_KEY_ISO_Left_Tab, VK_TAB},
-    {XKB_KEY_Return, VK_RETURN},
-    {XKB_KEY_KP_Enter, VK_RETURN},
-    {XKB_KEY_Escape, VK_ESCAPE},
-    {XKB_KEY_space, VK_SPACE},
-    {XKB_KEY_Page_Up, VK_PRIOR},
-    {XKB_KEY_Page_Down, VK_NEXT},
-    {XKB_KEY_End, VK_END},
-    {XKB_KEY_Home, VK_HOME},
-    {XKB_KEY_Left, VK_LEFT},
-    {XKB_KEY_Up, VK_UP},
-    {XKB_KEY_Right, VK_RIGHT},
-    {XKB_KEY_Down, VK_DOWN},
-    {XKB_KEY_Insert, VK_INSERT},
-    {XKB_KEY_Delete, VK_DELETE},
-    {XKB_KEY_Shift_L, VK_SHIFT},
-    {XKB_KEY_Shift_R, VK_SHIFT},
-    {XKB_KEY_Control_L, VK_CONTROL},
-    {XKB_KEY_Control_R, VK_CONTROL},
-    {XKB_KEY_Alt_L, VK_MENU},
-    {XKB_KEY_Alt_R, VK_MENU},
-    {XKB_KEY_Menu, VK_APPS},
-    // The keypad without Num Lock, as the navigation keys printed on it.
-    {XKB_KEY_KP_Up, VK_UP},
-    {XKB_KEY_KP_Down, VK_DOWN},
-    {XKB_KEY_KP_Left, VK_LEFT},
-    {XKB_KEY_KP_Right, VK_RIGHT},
-    {XKB_KEY_KP_Home, VK_HOME},
-    {XKB_KEY_KP_End, VK_END},
-    {XKB_KEY_KP_Page_Up, VK_PRIOR},
-    {XKB_KEY_KP_Page_Down, VK_NEXT},
-    {XKB_KEY_KP_Insert, VK_INSERT},
-    {XKB_KEY_KP_Delete, VK_DELETE},
-};
-
-// The letter keys' places on the keyboard (evdev codes), for layouts whose letters are not Latin.
-const char kLetterRows[][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-const uint32_t kLetterRowStart[] = {KEY_Q, KEY_A, KEY_Z};
-
-int VkOfKey(xkb_keysym_t sym, uint32_t code) {
-    if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) return 'A' + int(sym - XKB_KEY_a);
-    if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z) return 'A' + int(sym - XKB_KEY_A);
-    if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9) return '0' + int(sym - XKB_KEY_0);
-    if (sym >= XKB_KEY_KP_0 && sym <= XKB_KEY_KP_9) return '0' + int(sym - XKB_KEY_KP_0);
-    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12) return VK_F1 + int(sym - XKB_KEY_F1);
-    for (const KeyPair& k : kKeys)
-        if (k.sym == sym) return k.vk;
-    // A layout whose letters are not Latin (Hebrew): the key's place names it, so that the shortcuts
-    // stay where the user's fingers know them.
-    for (int row = 0; row < 3; row++) {
-        uint32_t n = uint32_t(strlen(kLetterRows[row]));
-        if (code >= kLetterRowStart[row] && code < kLetterRowStart[row] + n)
-            return kLetterRows[row][code - kLetterRowStart[row]];
-    }
-    if (code >= KEY_1 && code <= KEY_9) return '1' + int(code - KEY_1);
-    if (code == KEY_0) return '0';
-    return 0;
-}
-
 // ---- Keyboard --------------------------------------------------------------------------------
+// The keymap, compose and repeat are the shared native keyboard's; this part only feeds it what the
+// compositor sends.
 
-void FreeKeymap() {
-    if (W.compose) xkb_compose_state_unref(W.compose);
-    if (W.composeTable) xkb_compose_table_unref(W.composeTable);
-    if (W.keyState) xkb_state_unref(W.keyState);
-    if (W.keymap) xkb_keymap_unref(W.keymap);
-    W.compose = nullptr;
-    W.composeTable = nullptr;
-    W.keyState = nullptr;
-    W.keymap = nullptr;
-}
-
-// The compose table of the user's locale, for dead keys and compose sequences.
-void LoadCompose() {
-    const char* locale = getenv("LC_ALL");
-    if (!locale || !locale[0]) locale = getenv("LC_CTYPE");
-    if (!locale || !locale[0]) locale = getenv("LANG");
-    if (!locale || !locale[0]) locale = "C";
-    W.composeTable = xkb_compose_table_new_from_locale(W.xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (W.composeTable) W.compose = xkb_compose_state_new(W.composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
+void QueueKeyEvents(const BackendEvent* events, int n) {
+    for (int i = 0; i < n; i++) WlQueue(events[i]);
 }
 
 void OnKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
-    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0) {
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0 || !W.keys) {
         close(fd);
         return;
     }
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (text == MAP_FAILED) return;
-    if (!W.xkb) W.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap =
-        W.xkb ? xkb_keymap_new_from_buffer(W.xkb, static_cast<const char*>(text),
-                                           strnlen(static_cast<const char*>(text), size),
-                                           XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
-              : nullptr;
+    SetNativeKeymapText(W.keys, static_cast<const char*>(text), size);
     munmap(text, size);
-    if (!keymap) return;
-    FreeKeymap();
-    W.keymap = keymap;
-    W.keyState = xkb_state_new(keymap);
-    LoadCompose();
 }
 
 void OnKeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
@@ -147,76 +54,25 @@ void OnKeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
     if (!W.keyboardFocus) return;
     W.keyboardFocus = nullptr;
     W.keyboardFocusLost = 1;
-    W.repeatKey = 0;
     W.buttonsHeld = 0;
-}
-
-void QueueText(xkb_keycode_t key) {
-    char32_t ch = 0;
-    if (W.compose) {
-        xkb_keysym_t sym = xkb_state_key_get_one_sym(W.keyState, key);
-        xkb_compose_state_feed(W.compose, sym);
-        switch (xkb_compose_state_get_status(W.compose)) {
-            case XKB_COMPOSE_COMPOSING:
-                return;
-            case XKB_COMPOSE_CANCELLED:
-                xkb_compose_state_reset(W.compose);
-                return;
-            case XKB_COMPOSE_COMPOSED: {
-                ch = xkb_keysym_to_utf32(xkb_compose_state_get_one_sym(W.compose));
-                xkb_compose_state_reset(W.compose);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    if (!ch) ch = xkb_state_key_get_utf32(W.keyState, key);
-    // Control characters are keys (Enter, Backspace, Tab, Escape), not text.
-    if (ch < 0x20 || ch == 0x7F) return;
-    BackendEvent ev = WlBlank(kEventText);
-    ev.ch = ch;
-    ev.mods = WlCurrentMods();
-    WlQueue(ev);
-}
-
-void QueueKey(xkb_keycode_t key, int down, int repeat) {
-    xkb_keysym_t sym = xkb_state_key_get_one_sym(W.keyState, key);
-    int vk = VkOfKey(sym, key - 8);
-    uint32_t mods = WlCurrentMods();
-    if (vk) {
-        BackendEvent ev = WlBlank(down ? kEventKeyDown : kEventKeyUp);
-        ev.vk = vk;
-        ev.mods = mods;
-        ev.repeat = repeat;
-        WlQueue(ev);
-    }
-    // Ctrl and Alt make shortcuts, not text.
-    if (down && !(mods & (kModCtrl | kModAlt))) QueueText(key);
+    if (W.keys) NativeKeyboardReleaseAll(W.keys);
 }
 
 void OnKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t code, uint32_t state) {
-    if (!W.keyState) return;
-    xkb_keycode_t key = code + 8;
+    if (!W.keys) return;
     int down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
     if (down) W.inputSerial = serial;
-    QueueKey(key, down, 0);
-    if (down && W.repeatRate > 0 && xkb_keymap_key_repeats(W.keymap, key)) {
-        W.repeatKey = key;
-        W.repeatAtMs = WlNowMs() + uint32_t(W.repeatDelayMs);
-    } else if (!down && key == W.repeatKey) {
-        W.repeatKey = 0;
-    }
+    BackendEvent events[kNativeKeyEventsMax];
+    QueueKeyEvents(events, NativeKeyboardKey(W.keys, code + 8, down, WlNowMs(), events));
 }
 
 void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
                  uint32_t group) {
-    if (W.keyState) xkb_state_update_mask(W.keyState, depressed, latched, locked, 0, 0, group);
+    if (W.keys) SetNativeModifiers(W.keys, depressed, latched, locked, group);
 }
 
 void OnRepeatInfo(void*, wl_keyboard*, int32_t rate, int32_t delay) {
-    W.repeatRate = std::max(rate, 0);
-    W.repeatDelayMs = std::max(delay, 0);
+    if (W.keys) SetNativeKeyRepeat(W.keys, std::max(rate, 0), std::max(delay, 0));
 }
 
 const wl_keyboard_listener kKeyboardListener = {OnKeymap, OnKeyboardEnter, OnKeyboardLeave,
@@ -415,13 +271,14 @@ void OnCapabilities(void*, wl_seat* seat, uint32_t caps) {
     bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD, pointer = caps & WL_SEAT_CAPABILITY_POINTER;
     bool touch = caps & WL_SEAT_CAPABILITY_TOUCH;
     if (keyboard && !W.keyboard) {
+        if (!W.keys) W.keys = CreateNativeKeyboard();
         W.keyboard = wl_seat_get_keyboard(seat);
         wl_keyboard_add_listener(W.keyboard, &kKeyboardListener, nullptr);
     } else if (!keyboard && W.keyboard) {
         Drop(&W.keyboard, W.seatVersion, WL_KEYBOARD_RELEASE_SINCE_VERSION, wl_keyboard_release,
              wl_keyboard_destroy);
         W.keyboardFocus = nullptr;
-        W.repeatKey = 0;
+        if (W.keys) NativeKeyboardReleaseAll(W.keys);
     }
     if (pointer && !W.pointer) {
         W.pointer = wl_seat_get_pointer(seat);
@@ -457,9 +314,8 @@ void WlReleaseInput() {
     if (W.cursorTheme) wl_cursor_theme_destroy(W.cursorTheme);
     W.cursorSurface = nullptr;
     W.cursorTheme = nullptr;
-    FreeKeymap();
-    if (W.xkb) xkb_context_unref(W.xkb);
-    W.xkb = nullptr;
+    DestroyNativeKeyboard(W.keys);
+    W.keys = nullptr;
     if (W.seat) {
         if (W.seatVersion >= WL_SEAT_RELEASE_SINCE_VERSION)
             wl_seat_release(W.seat);
@@ -470,20 +326,14 @@ void WlReleaseInput() {
 }
 
 int32_t WlRepeatTimeout() {
-    if (!W.repeatKey || !W.keyboardFocus) return -1;
-    int32_t left = int32_t(W.repeatAtMs - WlNowMs());
-    return std::max(left, 0);
+    if (!W.keys || !W.keyboardFocus) return -1;
+    return NativeKeyRepeatDue(W.keys, WlNowMs());
 }
 
 void WlRunRepeat() {
-    if (!W.repeatKey || !W.keyboardFocus || !W.keyState || W.repeatRate <= 0) return;
-    uint32_t now = WlNowMs();
-    if (int32_t(now - W.repeatAtMs) < 0) return;
-    QueueKey(W.repeatKey, 1, 1);
-    uint32_t interval = std::max<uint32_t>(1, 1000u / uint32_t(W.repeatRate));
-    W.repeatAtMs += interval;
-    // A loop that fell behind does not make up the lost repeats.
-    if (int32_t(now - W.repeatAtMs) >= 0) W.repeatAtMs = now + interval;
+    if (!W.keys || !W.keyboardFocus) return;
+    BackendEvent events[kNativeKeyEventsMax];
+    QueueKeyEvents(events, NativeKeyboardRepeat(W.keys, WlNowMs(), events));
 }
 
 void WlFinishInputBatch() {
@@ -495,13 +345,5 @@ void WlFinishInputBatch() {
 }
 
 uint32_t WlCurrentMods() {
-    if (!W.keyState) return 0;
-    uint32_t m = 0;
-    auto on = [](const char* name) {
-        return xkb_state_mod_name_is_active(W.keyState, name, XKB_STATE_MODS_EFFECTIVE) > 0;
-    };
-    if (on(XKB_MOD_NAME_SHIFT)) m |= kModShift;
-    if (on(XKB_MOD_NAME_CTRL)) m |= kModCtrl;
-    if (on(XKB_MOD_NAME_ALT)) m |= kModAlt;
-    return m;
+    return W.keys ? NativeKeyboardMods(W.keys) : 0;
 }

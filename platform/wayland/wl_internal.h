@@ -4,8 +4,6 @@
 #pragma once
 
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon-compose.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
 #include <deque>
@@ -25,6 +23,7 @@ struct wp_fractional_scale_manager_v1;
 struct wp_fractional_scale_v1;
 struct xdg_activation_v1;
 struct wl_cursor_theme;
+struct NativeKeyboard;
 
 struct WlBuffer {
     wl_buffer* buffer;
@@ -87,14 +86,7 @@ struct WlState {
     int fullScreen;
 
     // Input.
-    xkb_context* xkb;
-    xkb_keymap* keymap;
-    xkb_state* keyState;
-    xkb_compose_table* composeTable;
-    xkb_compose_state* compose;
-    int32_t repeatRate, repeatDelayMs;
-    uint32_t repeatKey;  // evdev code + 8 of the key repeating, 0 for none
-    uint32_t repeatAtMs;
+    NativeKeyboard* keys;  // from the first keyboard the seat had
     WlWindow* keyboardFocus;
     WlWindow* pointerFocus;
     int keyboardFocusLost;      // left this batch; the loss is handed out when nothing came back
