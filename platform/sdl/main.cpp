@@ -96,6 +96,16 @@ int RunOnWayland(int argc, char** argv, int32_t width, int32_t height) {
 }
 #endif
 
+// A request from a later start: its launcher's activation token, when it brought one, lets the
+// window come forward on a compositor that asks for one.
+void OnRequestWithToken(const InstanceRequest& request) {
+#ifdef ORV_WAYLAND
+    char token[kInstanceTokenMax + 1];
+    if (InstanceTakeToken(token, sizeof token)) SetWaylandActivationToken(token);
+#endif
+    OnInstanceRequest(request);
+}
+
 // Hands over to the reader already running on this display. Returns -1 to go on as the first
 // reader, or the exit code to end with.
 int HandOver() {
@@ -108,7 +118,11 @@ int HandOver() {
     }
     // The service's thread starts when the shell attaches the service, after the first frame is
     // painted: opening the display runs faster in a process that is still single-threaded.
-    switch (InstanceAcquire(name, OnInstanceRequest, 0, kInstanceListenOnAttach)) {
+    // The token is for the window that comes forward, this start's or the running reader's; programs
+    // started from the reader must not take it for theirs.
+    InstanceSetToken(getenv("XDG_ACTIVATION_TOKEN"));
+    unsetenv("XDG_ACTIVATION_TOKEN");
+    switch (InstanceAcquire(name, OnRequestWithToken, 0, kInstanceListenOnAttach)) {
         case 0:
             return 0;
         case -2:

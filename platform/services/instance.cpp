@@ -55,6 +55,8 @@ struct Service {
     int stopPipe[2] = {-1, -1};
     std::thread listener;
     std::string socketPath;
+    std::string tokenPath;  // where a later start leaves its activation token
+    std::string token;      // this start's token, left there when it asks
     InstanceRequestFn onRequest = nullptr;
     std::vector<InstanceRequest> pending;
     PlatformWindow* window = nullptr;
@@ -75,8 +77,8 @@ void SleepMs(int ms) {
 }
 
 bool NameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
 }
 
 bool ValidName(const char* name) {
@@ -265,6 +267,28 @@ int AskFirst(const InstanceRequest& request, int answerMs) {
     return result;
 }
 
+bool TokenIsWellFormed(const std::string& token) {
+    if (token.empty() || token.size() > kInstanceTokenMax) return false;
+    for (char c : token)
+        if (c <= ' ' || c > '~') return false;
+    return true;
+}
+
+// Leaves this start's token for the first instance: written whole under another name and renamed, so
+// that the first never reads half of it. Without a token, any left by an earlier start goes.
+void LeaveToken() {
+    if (Svc.token.empty()) {
+        unlink(Svc.tokenPath.c_str());
+        return;
+    }
+    std::string partial = Svc.tokenPath + "." + std::to_string(getpid());
+    int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    bool whole = write(fd, Svc.token.data(), Svc.token.size()) == ssize_t(Svc.token.size());
+    close(fd);
+    if (!whole || rename(partial.c_str(), Svc.tokenPath.c_str()) != 0) unlink(partial.c_str());
+}
+
 // The lock is held by another process: ask it, retrying while it is still starting. Returns 0 when
 // it answered, 1 when the holder went away and the lock is now ours, negative on failure.
 int AskOrTakeOver(uint32_t flags) {
@@ -274,6 +298,7 @@ int AskOrTakeOver(uint32_t flags) {
     request.kind = kInstanceActivate;
     request.flags = flags;
     request.pid = int32_t(getpid());
+    LeaveToken();
     uint32_t start = MonotonicMs();
     for (;;) {
         int left = kHandOverWaitMs - int(MonotonicMs() - start);
@@ -360,6 +385,7 @@ int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flag
     if (!ServiceFolder(&folder)) return -1;
     std::string lockPath = folder + "/" + name + ".lock";
     Svc.socketPath = folder + "/" + name + ".sock";
+    Svc.tokenPath = folder + "/" + name + ".token";
     // Close-on-exec: a browser started from the reader must not inherit the lock and keep it.
     Svc.lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (Svc.lockFd < 0) return -1;
@@ -422,6 +448,29 @@ void InstanceRelease() {
     CloseLock();
     Svc.onRequest = nullptr;
     Svc.held = 0;
+}
+
+int InstanceSetToken(const char* token) {
+    Svc.token = token ? token : "";
+    if (Svc.token.empty() || TokenIsWellFormed(Svc.token)) return 0;
+    Svc.token.clear();
+    return -1;
+}
+
+size_t InstanceTakeToken(char* out, size_t size) {
+    if (size) out[0] = 0;
+    if (!Svc.held || size == 0) return 0;
+    int fd = open(Svc.tokenPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return 0;
+    char text[kInstanceTokenMax + 2];
+    ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    unlink(Svc.tokenPath.c_str());
+    if (n <= 0) return 0;
+    std::string token(text, size_t(n));
+    if (!TokenIsWellFormed(token) || token.size() >= size) return 0;
+    memcpy(out, token.data(), token.size() + 1);
+    return token.size();
 }
 
 int InstanceHeld() {

@@ -37,8 +37,8 @@ constexpr size_t kInstanceNameMax = 64;
 int InstanceNameForDisplay(const char* base, int wayland, const char* display, char* out, size_t size);
 
 // Decides whether this process is the first instance of `name` (letters, digits, '.', '-', '_'; at
-// most kInstanceNameMax characters) for the current user. The lock and the socket live in $XDG_RUNTIME_DIR/orvendal,
-// or in /tmp/orvendal-<uid> when that variable does not name a folder of ours.
+// most kInstanceNameMax characters) for the current user. The lock and the socket live in
+// $XDG_RUNTIME_DIR/orvendal, or in /tmp/orvendal-<uid> when that variable does not name a folder of ours.
 // Returns:
 //   1  this is the first instance: requests from later starts will reach onRequest (see
 //      InstanceAttach); call InstanceRelease before the process ends;
@@ -60,6 +60,20 @@ enum InstanceListen {
 };
 int InstanceAcquire(const char* name, InstanceRequestFn onRequest, uint32_t flags = 0,
                     InstanceListen listen = kInstanceListenNow);
+// The activation token a start was given by its launcher (XDG_ACTIVATION_TOKEN), which a desktop may
+// require before it lets the running reader's window come forward. A later start leaves it beside
+// its request (a file of the service's private folder); the first takes it while it handles that
+// request.
+constexpr size_t kInstanceTokenMax = 255;
+// Before InstanceAcquire: the token this start's request carries (copied). nullptr or "" carries
+// none; a token longer than kInstanceTokenMax or with characters other than printable ASCII without
+// spaces is dropped. Returns 0, or -1 when the token was dropped.
+int InstanceSetToken(const char* token);
+// In the first instance, from the request callback: the token that came with the latest request,
+// written to `out` (0-terminated), after which it is gone. Returns its length, 0 when none came (or
+// it does not fit in size - 1 bytes).
+size_t InstanceTakeToken(char* out, size_t size);
+
 // Starts handing requests to the user-interface thread through the window layer, which must be
 // running; requests that came earlier are handed over now. InstanceAcquire does this itself when the
 // layer already runs. The service keeps a hidden window of its own for this (class

@@ -28,9 +28,12 @@ extern char** environ;
 namespace {
 
 std::vector<InstanceRequest> gRequests;
+std::vector<std::string> gTokens;  // the activation token each request came with
 
 void RecordRequest(const InstanceRequest& r) {
     gRequests.push_back(r);
+    char token[kInstanceTokenMax + 1];
+    gTokens.push_back(InstanceTakeToken(token, sizeof token) ? token : "");
 }
 
 uint32_t NowMs() {
@@ -51,7 +54,8 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
 
 // ---- Child mode ---------------------------------------------------------------------------------
 // ORV_INSTANCE_CHILD selects what the child does; its exit code reports the outcome:
-//   ask     InstanceAcquire with flags 5: 10 when another instance took the request, 11 when this
+//   ask     InstanceAcquire with flags 5 (and the activation token ORV_INSTANCE_TOKEN; 40 when it is
+//           refused): 10 when another instance took the request, 11 when this
 //           one became the first, 20 + n for the error -n;
 //   crash   becomes the first and ends without releasing anything: 11, else 20 + n;
 //   race    waits for the go pipe (fd ORV_INSTANCE_GO_FD), then as ask; a first serves until it has
@@ -67,6 +71,7 @@ int RunChild(const char* mode) {
     }
     ResetHeadless(240, 320);
     StartWindowLayer(HeadlessBackend());
+    if (InstanceSetToken(getenv("ORV_INSTANCE_TOKEN")) != 0) return 40;
     int r = InstanceAcquire(name, RecordRequest, 5);
     if (r < 0) return 20 - r;
     if (r == 0) return 10;
@@ -89,7 +94,8 @@ TEST(InstanceChild, DISABLED_Run) {
 }
 
 // Starts this test program in child mode. goFd >= 0 is passed on for "race".
-pid_t SpawnChild(const char* mode, const std::string& name, int goFd = -1, int expect = 0) {
+pid_t SpawnChild(const char* mode, const std::string& name, int goFd = -1, int expect = 0,
+                 const char* token = nullptr) {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++)
         if (strncmp(*e, "ORV_INSTANCE_", 13) != 0) env.push_back(*e);
@@ -97,6 +103,7 @@ pid_t SpawnChild(const char* mode, const std::string& name, int goFd = -1, int e
     env.push_back("ORV_INSTANCE_NAME=" + name);
     env.push_back("ORV_INSTANCE_GO_FD=" + std::to_string(goFd));
     env.push_back("ORV_INSTANCE_EXPECT=" + std::to_string(expect));
+    if (token) env.push_back(std::string("ORV_INSTANCE_TOKEN=") + token);
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -147,6 +154,7 @@ protected:
     void SetUp() override {
         LayerTest::SetUp();
         gRequests.clear();
+        gTokens.clear();
         char pattern[] = "/tmp/orv-instance-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         runtime = pattern;
@@ -209,6 +217,22 @@ TEST_F(InstanceTest, ASecondStartHandsItsRequestToTheFirstAndEnds) {
     InstanceRelease();
     EXPECT_NE(lstat(socketPath.c_str(), &st), 0);
     EXPECT_EQ(WaitChild(SpawnChild("ask", name)), 11);
+}
+
+TEST_F(InstanceTest, ASecondStartsActivationTokenReachesTheFirstOnce) {
+    ASSERT_EQ(InstanceAcquire(name.c_str(), RecordRequest), 1);
+    const std::string token = "sway-1234_abcd:5/" + std::string(200, 'x');
+    EXPECT_EQ(WaitChild(SpawnChild("ask", name, -1, 0, token.c_str())), 10);
+    ASSERT_TRUE(PumpUntil([] { return gRequests.size() == 1; }));
+    // A start without a token after it must not hand on the one before; a malformed token is refused
+    // by the start itself.
+    EXPECT_EQ(WaitChild(SpawnChild("ask", name)), 10);
+    EXPECT_EQ(WaitChild(SpawnChild("ask", name, -1, 0, "two words")), 40);
+    EXPECT_EQ(WaitChild(SpawnChild("ask", name, -1, 0, std::string(kInstanceTokenMax + 1, 't').c_str())), 40);
+    ASSERT_TRUE(PumpUntil([] { return gRequests.size() == 2; }));
+    EXPECT_EQ(gTokens, (std::vector<std::string>{token, ""}));
+    struct stat st;
+    EXPECT_NE(lstat((folder + "/" + name + ".token").c_str(), &st), 0) << "the token stays on disk";
 }
 
 TEST_F(InstanceTest, RequestsBeforeTheLayerRunsAreHandedOverOnAttach) {
