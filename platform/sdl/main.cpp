@@ -40,6 +40,14 @@ void OnDisplayLost() {
     (void)ignored;
 }
 
+// The exit code after the session ended by `sig` (0: none): SIGHUP and SIGINT say so and end with
+// 128 + the signal; SIGTERM ends with the program's own code.
+int CodeAfterSignal(int code, int sig) {
+    if (sig != SIGHUP && sig != SIGINT) return code;
+    std::fprintf(stderr, "orvendal: ended by %s\n", sig == SIGHUP ? "SIGHUP" : "SIGINT");
+    return 128 + sig;
+}
+
 void OnCompositorLost() {
     SetMessageBoxHandler(NoBoxWithoutDisplay);
     SaveAndQuit();
@@ -87,12 +95,7 @@ int RunOnWayland(int argc, char** argv, int32_t width, int32_t height) {
     int code = RunOrvendal(argc, argv, backend);
     InstanceRelease();
     DestroyWaylandBackend();
-    int sig = WaylandEndingSignal();
-    if (sig == SIGHUP || sig == SIGINT) {
-        std::fprintf(stderr, "orvendal: ended by %s\n", sig == SIGHUP ? "SIGHUP" : "SIGINT");
-        code = 128 + sig;
-    }
-    return code;
+    return CodeAfterSignal(code, WaylandEndingSignal());
 }
 #endif
 
@@ -171,10 +174,5 @@ int main(int argc, char** argv) {
     int code = RunOrvendal(argc, argv, backend);
     InstanceRelease();
     DestroySdlBackend();
-    int sig = SdlEndingSignal();
-    if (sig == SIGHUP || sig == SIGINT) {
-        std::fprintf(stderr, "orvendal: ended by %s\n", sig == SIGHUP ? "SIGHUP" : "SIGINT");
-        code = 128 + sig;
-    }
-    return code;
+    return CodeAfterSignal(code, SdlEndingSignal());
 }

@@ -39,6 +39,18 @@ pictures_differ() {
     n=$(compare -metric AE "$1" "$2" null: 2>&1) || true
     [ "$n" != 0 ]
 }
+# Waits up to $2 tenths of a second for process $1 (a child of this shell) to end and sets rc to its
+# exit status; fails (status 1) when it is still running.
+end_status() {
+    local tries=$2
+    while alive "$1"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+    rc=0
+    wait "$1" || rc=$?
+}
 no_rich_text() { ! paste_types | grep -qx text/rtf; }
 dialog_up() { [ "$(dialogs_titled "$1")" -eq 1 ]; }
 no_dialog() { [ "$(reader_windows | grep -c '^floating_con')" -eq 0 ]; }
@@ -92,14 +104,7 @@ wait_for "the search dialog to go" no_dialog
 FAIL_CONTEXT="a second start"
 exec_as_user ORVENDAL_SETTINGS="$work/settings.reg" "$READER" >"$work/out2" 2>"$work/err2" &
 second=$!
-tries=$((STEP_TIMEOUT * 20))
-while alive "$second"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "the second start did not end"
-    sleep 0.05
-done
-rc=0
-wait "$second" || rc=$?
+end_status "$second" $((STEP_TIMEOUT * 10)) || fail "the second start did not end"
 [ "$rc" -eq 0 ] || fail "the second start ended with status $rc: $(cat "$work/err2")"
 alive "$app_pid" || fail "the first reader ended"
 [ "$(reader_windows | grep -c '^con')" -eq 1 ] || fail "a second reader window appeared"
@@ -110,14 +115,7 @@ keys -k Down -k Down -k Down
     kill -KILL "$sway_pid"
     wait "$sway_pid"
 } 2>/dev/null || true
-tries=10
-while alive "$app_pid"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "still running a second after the compositor died"
-    sleep 0.1
-done
-rc=0
-wait "$app_pid" || rc=$?
+end_status "$app_pid" 10 || fail "still running a second after the compositor died"
 app_pid=""
 [ "$rc" -ne 0 ] && [ "$rc" -lt 128 ] || fail "exit status $rc"
 [ "$(grep -c . "$work/err")" -eq 1 ] || fail "expected exactly one line on standard error"
