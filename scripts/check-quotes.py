@@ -57,6 +57,7 @@ OMISSION = "..."
 REST_OF_VERSE = "וגו'"
 GOOD_MATCH = 0.34       # largest cost per quoted word for a match to count
 ADDED_COST = 1.01
+DROPPED_COST = 0.99
 UNCITED_MATCH = 0.26    # the same for a quotation found without a citation
 MIN_UNCITED_WORDS = 3   # shorter quotations without a citation are not looked up
 
@@ -86,8 +87,12 @@ class Reference:
                 self.written.append(split_words(written))
                 self.read.append(split_words(read))
                 self.books.add(vid.split(".")[0])
-        self.by_word = {}
+        self.by_word, self.by_pair = {}, {}
         for i in range(len(self.ids)):
+            for text in (self.written[i], self.read[i]):
+                keys = [skeleton(w) for w in text]
+                for pair in zip(keys, keys[1:]):
+                    self.by_pair.setdefault(pair, set()).add(i)
             for w in set(self.written[i]) | set(self.read[i]):
                 self.by_word.setdefault(skeleton(w), set()).add(i)
 
@@ -333,12 +338,12 @@ def align(quote, passage):
         for j in range(1, n + 1):
             c, _ = word_cost(quote[i - 1], passage[j - 1], i == 1)
             best, how = cost[i - 1][j - 1] + c, "diag"
-            # A word the verse does not have costs a little more than a changed or dropped
-            # word, so that a tie reads as the simpler story.
+            # A word the verse does not have costs a little more than a changed word, and a
+            # word left out a little less, so that a tie reads as the simpler story.
             if cost[i - 1][j] + ADDED_COST < best:
                 best, how = cost[i - 1][j] + ADDED_COST, "up"
-            if i > 0 and cost[i][j - 1] + 1 < best:
-                best, how = cost[i][j - 1] + 1, "left"     # a word of the verse left out
+            if cost[i][j - 1] + DROPPED_COST < best:
+                best, how = cost[i][j - 1] + DROPPED_COST, "left"  # a word of the verse left out
             cost[i][j], back[i][j] = best, how
     end = min(range(n + 1), key=lambda j: (cost[m][j], j))
     ops, i, j = [], m, end
@@ -411,17 +416,22 @@ class Finding:
         self.edits, self.offset = [], None
 
 
-def candidates(ref, runs, limit=6):
-    """Verse positions whose words share most with the quotation."""
+def candidates(ref, runs, limit=10):
+    """Verse positions that share most pairs of adjacent words, then most rare words, with
+    the quotation. Pairs find short quotations of common words ("עם בני ישראל")."""
     score = {}
-    words = {skeleton(w[0]) for run in runs for w in run}
-    for w in words:
-        hits = ref.by_word.get(w, ())
-        if len(hits) > 2000:
-            continue                              # too common to tell verses apart
-        weight = 1.0 / (1 + len(hits)) ** 0.5
-        for i in hits:
-            score[i] = score.get(i, 0) + weight
+    for run in runs:
+        keys = [skeleton(w[0]) for w in run]
+        for pair in zip(keys, keys[1:]):
+            for i in ref.by_pair.get(pair, ()):
+                score[i] = score.get(i, 0) + 1.0
+        for w in set(keys):
+            hits = ref.by_word.get(w, ())
+            if len(hits) > 2000:
+                continue                              # too common to tell verses apart
+            weight = 1.0 / (1 + len(hits)) ** 0.5
+            for i in hits:
+                score[i] = score.get(i, 0) + weight
     return sorted(score, key=lambda i: -score[i])[:limit]
 
 
