@@ -13,6 +13,7 @@ PACKAGES=(
     valgrind
     wayland-protocols libwayland-dev libxkbcommon-dev sway grim wl-clipboard wtype foot jq
     hspell
+    libreoffice-writer-nogui
     desktop-file-utils appstream man-db groff-base xdg-utils
 )
 
