@@ -28,11 +28,12 @@ fi
 mkdir -m 700 "$work/run" "$work/home"
 chown "$run_uid:$run_gid" "$work/run" "$work/home"
 
-# Runs a command as that user in the session's environment (no DISPLAY).
+# Runs a command as that user in the session's environment (no DISPLAY; the sanitizers' options kept).
 as_user() { (exec_as_user "$@"); }
 # The same in place of the calling shell: `exec_as_user ... &` makes $! the command's own pid.
 exec_as_user() {
     local cmd=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8
+        ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS}
         ${WAYLAND_NAME:+WAYLAND_DISPLAY=$WAYLAND_NAME} ${sway_socket:+SWAYSOCK=$sway_socket} "$@")
     if [ "$(id -u)" -eq 0 ]; then
         exec setpriv --reuid "$run_uid" --regid "$run_gid" --clear-groups "${cmd[@]}"

@@ -17,6 +17,7 @@ TEST_NAME=sway-scale-test
 FAIL_SHOWS=("reader stderr|$work/err" "sway|$work/sway.log")
 [ -x "$READER" ] || fail "build orvendal first"
 need_tools sway wtype grim jq compare convert setpriv
+skip_library_leaks
 
 write_settings '"FontName"="David CLM"' '"FontAsciiBase"=dword:000005d0' '"Lesson"=dword:00000005' \
     '"Flags"=dword:d1140044'
