@@ -25,6 +25,9 @@
 
 namespace {
 
+// The activation token this start's launcher gave it, for its own window or the running reader's.
+char StartToken[kInstanceTokenMax + 1];
+
 int NoBoxWithoutDisplay(PlatformWindow*, const char16_t*, const char16_t*, uint32_t) {
     return IDOK;
 }
@@ -92,6 +95,7 @@ int RunOnWayland(int argc, char** argv, int32_t width, int32_t height) {
         return 1;
     }
     SetWaylandDisplayLostHandler(OnCompositorLost);
+    SetWaylandActivationToken(StartToken);
     int code = RunOrvendal(argc, argv, backend);
     InstanceRelease();
     DestroyWaylandBackend();
@@ -123,7 +127,9 @@ int HandOver() {
     // painted: opening the display runs faster in a process that is still single-threaded.
     // The token is for the window that comes forward, this start's or the running reader's; programs
     // started from the reader must not take it for theirs.
-    InstanceSetToken(getenv("XDG_ACTIVATION_TOKEN"));
+    if (const char* token = getenv("XDG_ACTIVATION_TOKEN"))
+        snprintf(StartToken, sizeof StartToken, "%s", token);
+    InstanceSetToken(StartToken);
     unsetenv("XDG_ACTIVATION_TOKEN");
     switch (InstanceAcquire(name, OnRequestWithToken, 0, kInstanceListenOnAttach)) {
         case 0:

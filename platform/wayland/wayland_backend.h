@@ -47,8 +47,9 @@ constexpr int kWaylandDisplayLostExit = 1;
 // process then ends with kWaylandDisplayLostExit without running static destructors.
 void SetWaylandDisplayLostHandler(void (*onLost)());
 
-// An activation token another start was given by its launcher (XDG_ACTIVATION_TOKEN): the next
-// raise activates the window with it. Copied; nullptr or "" forgets it.
+// An activation token a start was given by its launcher (XDG_ACTIVATION_TOKEN): this start's own
+// activates the window when it is first shown, a later start's at the next raise. Copied; nullptr or
+// "" forgets it.
 void SetWaylandActivationToken(const char* token);
 
 // The scale the window is drawn at (120ths): the compositor's preferred fractional scale when it

@@ -200,6 +200,12 @@ void Draw(WlWindow* w) {
     b->busy = 1;
     w->damage = {};
     w->needsCommit = 0;
+    // The launcher's token asks for the focus for the window it started, once it is there to take it.
+    if (!w->shown && w->id == 0 && W.activation && !W.activationToken.empty()) {
+        xdg_activation_v1_activate(W.activation, W.activationToken.c_str(), w->surface);
+        W.activationToken.clear();
+    }
+    w->shown = 1;
 }
 
 // The canvas changed in `area` (canvas coordinates): every buffer of the window must take it again.

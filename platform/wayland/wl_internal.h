@@ -51,6 +51,7 @@ struct WlWindow {
     Rect damage;                 // changed since the last commit
     int configured;
     int needsCommit;
+    int shown;                // a buffer was committed
     int32_t fractionalScale;  // 120ths, 0 before the compositor says
     std::vector<wl_output*> outputs;
 };

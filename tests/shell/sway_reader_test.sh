@@ -102,7 +102,10 @@ keys -k Escape
 wait_for "the search dialog to go" no_dialog
 
 FAIL_CONTEXT="a second start"
-exec_as_user ORVENDAL_SETTINGS="$work/settings.reg" "$READER" >"$work/out2" 2>"$work/err2" &
+# It passes on a launcher's activation token, which the running reader activates its window with
+# (sway lets an unknown token go).
+exec_as_user XDG_ACTIVATION_TOKEN=launcher-token-1 ORVENDAL_SETTINGS="$work/settings.reg" "$READER" \
+    >"$work/out2" 2>"$work/err2" &
 second=$!
 end_status "$second" $((STEP_TIMEOUT * 10)) || fail "the second start did not end"
 [ "$rc" -eq 0 ] || fail "the second start ended with status $rc: $(cat "$work/err2")"
