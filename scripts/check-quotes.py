@@ -21,7 +21,7 @@ Each finding prints the quoted words and the verse's words with the difference i
 A finding listed in the exceptions file (lesson, quotation, reason; tab-separated) is not
 reported. The exit status is 1 when anything is reported, 2 on a usage or input error.
 """
-import glob, os, re, sys
+import functools, glob, os, re, sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_REFERENCE = os.path.join(ROOT, "book", "reference", "tanakh-consonants.tsv")
@@ -110,6 +110,7 @@ def split_words(text):
     return [w for w in re.split(r"[\s\u05be]+", text) if w]
 
 
+@functools.lru_cache(maxsize=None)
 def skeleton(word):
     """The word without the vowel letters ו and י after its first letter, finals made plain."""
     w = word.translate(FINALS)
@@ -237,6 +238,10 @@ def relative_span(ref, runs, nwords, relative, span, context):
     which the lesson does not always name just before: the verse of that number in the chapter
     whose words fit best."""
     book, v1, v2 = relative
+    if span[0] != "missing":
+        r = match_runs(runs, Passage(ref, *span))
+        if r and r[0] / nwords <= GOOD_MATCH:
+            return span                 # the chapter under discussion is the one cited
     best = None
     for b in dict.fromkeys((book, "Gen")):
         chapter = 1
@@ -297,6 +302,7 @@ def clean(token):
 SAME, SPELLING, WRONG, ADDED, DROPPED = "same", "spelling", "wrong", "added", "dropped"
 
 
+@functools.lru_cache(maxsize=None)
 def word_cost(q, alternatives, first=False):
     """The cheapest way of quoting one of the alternatives (as written, as read)."""
     return min((word_cost1(q, v, first) for v in alternatives), key=lambda c: c[0])
