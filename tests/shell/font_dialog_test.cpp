@@ -335,13 +335,14 @@ TEST_F(FontDialogTest, TheLayoutFollowsTheClientSize) {
     EXPECT_EQ(tiny.bottom - tiny.top, 0);
 }
 
-TEST_F(FontDialogTest, InFullScreenTheDialogHasNoDoneButton) {
+// Full screen is a phone's way: the caption's OK stays, since a finger has no Enter or Escape.
+TEST_F(FontDialogTest, InFullScreenTheCaptionsOkStillEndsTheDialog) {
     FullScreen = 1;
     OpenOn(Desc(u"David CLM", 16, 1488));
     Rect r;
     GetWindowRect(dialog, &r);
     EXPECT_EQ(r.top, 0);
-    EXPECT_FALSE(TapCaptionEnd());
+    EXPECT_TRUE(TapCaptionEnd());
 }
 
 }  // namespace
