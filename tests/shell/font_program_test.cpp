@@ -16,7 +16,7 @@ namespace {
 
 std::u16string BestHebrewFace() {
     char16_t best[32] = {};
-    DefaultFaceName(best, 32);
+    HebrewTextFaceName(best, 32);
     return best;
 }
 
