@@ -392,7 +392,10 @@ intptr_t DefDlgProc(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, 
                     EndDialog(dialog, intptr_t(wParam & 0xFFFF));
             return 0;
         case WM_NEXTDLGCTL: {
-            PlatformWindow* next = GetNextDlgTabItem(dialog, GetFocus(), wParam ? 1 : 0);
+            // With the focus on the dialog itself (no control has it yet), Tab starts at the first.
+            PlatformWindow* focus = GetFocus();
+            if (focus && !IsDescendant(focus, dialog)) focus = nullptr;
+            PlatformWindow* next = GetNextDlgTabItem(dialog, focus, wParam ? 1 : 0);
             FocusControl(dialog, next, true);
             return 0;
         }

@@ -136,4 +136,21 @@ TEST_F(WebProgramTest, AboutFromTheMenuOrF1AndItsLinkCheckForUpdates) {
     EXPECT_EQ(GetActiveWindow(), App.MainWindow);
 }
 
+// Enter in About is its OK and opens nothing: the key after it reaches the reader. The link takes
+// the focus only from Tab, and then Enter or Space opens it. (A modal box still open when the script
+// ends is closed by the layer, so each script ends the box itself.)
+TEST_F(WebProgramTest, EnterClosesAboutAndTheLinkOpensOnlyFromTab) {
+    PresetFont();
+    Start();
+    Feed("command 40004\nkey Enter\nkey Right\n");
+    EXPECT_EQ(App.Lesson, kThisWeekLesson + 1) << "Enter ended the box and Right reached the reader";
+    usleep(100000);
+    EXPECT_EQ(ReadWholeFile(opened), "") << "Enter opened the web page";
+    Feed("command 40004\nkey Tab\nkey Enter\nkey Escape\n");
+    EXPECT_EQ(Opened(1), "https://orvendal.org/\n");
+    Feed("command 40004\nkey Tab\nkey Space\nkey Escape\n");
+    EXPECT_EQ(Opened(2), "https://orvendal.org/\nhttps://orvendal.org/\n");
+    EXPECT_EQ(GetActiveWindow(), App.MainWindow);
+}
+
 }  // namespace
