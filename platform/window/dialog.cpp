@@ -164,6 +164,8 @@ bool HandleArrow(PlatformWindow* dialog, PlatformWindow* focus, int vk) {
 bool HandleKey(PlatformWindow* dialog, const Message* msg) {
     PlatformWindow* focus = GetFocus();
     uint32_t code = (focus && IsDescendant(focus, dialog)) ? DialogCode(focus, msg) : 0;
+    // A dialog without controls keeps the focus itself; its procedure says which keys it wants.
+    if (focus == dialog) code = uint32_t(SendMessage(dialog, WM_GETDLGCODE, msg->wParam, intptr_t(msg)));
     if (code & DLGC_WANTALLKEYS) return false;
     switch (int(msg->wParam)) {
         case VK_TAB:
