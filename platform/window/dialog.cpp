@@ -308,6 +308,7 @@ int RunDialogLoop(PlatformWindow* d) {
             return -1;
         }
         if (r < 0) return -1;
+        if (CallMsgFilter(&m, MSGF_DIALOGBOX)) continue;
         if (IsDialogMessage(d, &m)) continue;
         TranslateMessage(&m);
         DispatchMessage(&m);
