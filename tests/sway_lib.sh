@@ -82,7 +82,7 @@ dialogs_titled() { reader_windows | awk -F '\t' -v t="$1" '$1 == "floating_con" 
 # makes a new keyboard, which the compositor announces before the keys; the keys wait a moment so
 # that they go to the reader's wl_keyboard for it rather than ahead of it.
 keys() {
-    as_user wtype -s 150 "$@" || fail "wtype $*"
+    as_user wtype -s 300 "$@" || fail "wtype $*"
     sleep 0.4
     alive "$app_pid" || fail "the reader ended after the keys $*"
 }

@@ -85,9 +85,11 @@ wait_for "the reader's rich text again" same_as text/rtf "$work/copy.rtf"
 FAIL_CONTEXT="paging"
 shot "$work/before.png"
 keys -k Next
-sleep 0.3
-shot "$work/after.png"
-pictures_differ "$work/before.png" "$work/after.png" || fail "Page Down changed nothing on the screen"
+paged() {
+    shot "$work/after.png"
+    pictures_differ "$work/before.png" "$work/after.png"
+}
+wait_for "Page Down to change the screen" paged
 
 FAIL_CONTEXT="dialogs"
 keys -M ctrl f -m ctrl
