@@ -26,12 +26,13 @@
 #include <thread>
 
 #include "platform/draw/gdi.h"
+#include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/window_manager.h"
-#include "platform/sdl/x11_clipboard.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
 #include "platform/window/window.h"
+#include "platform/x11/x11_clipboard.h"
 
 namespace {
 

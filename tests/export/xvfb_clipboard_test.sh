@@ -8,7 +8,7 @@
 # Usage: tests/export/xvfb_clipboard_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TOOL=$(realpath "$BUILD_DIR/tools/orvendal-tool")
 HELPER=$(realpath "$BUILD_DIR/tests/x11_selection_helper")
 LESSON=5

@@ -521,7 +521,7 @@ TEST_F(ProgramTest, ASecondStartShowsThisWeekOrBringsTheWindowForward) {
 // A real second start: the reader program, started while this run holds the single-instance
 // service, asks this run to act and ends without opening a window.
 int StartReaderAgain() {
-    std::string program = std::string(ORV_BINARY_DIR) + "/platform/sdl/orvendal";
+    std::string program = std::string(ORV_BINARY_DIR) + "/platform/app/orvendal";
     char* argv[] = {program.data(), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
@@ -531,7 +531,7 @@ int StartReaderAgain() {
 }
 
 TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceService) {
-    if (access((std::string(ORV_BINARY_DIR) + "/platform/sdl/orvendal").c_str(), X_OK) != 0)
+    if (access((std::string(ORV_BINARY_DIR) + "/platform/app/orvendal").c_str(), X_OK) != 0)
         GTEST_SKIP() << "the reader program is not built";
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     // A second start hands over before it opens its display: this one need not exist.

@@ -2,7 +2,7 @@
 // own; everything runs on the user-interface thread except the watcher, which only polls the
 // connection's descriptor and calls wake. Errors on this connection (a requestor window that went
 // away) are ignored; a broken connection goes to the process's I/O error handler like SDL's.
-#include "platform/sdl/x11_clipboard.h"
+#include "platform/x11/x11_clipboard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
