@@ -7,6 +7,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+#include <dlfcn.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <algorithm>
@@ -79,6 +80,43 @@ X11State S;
 Backend TheBackend;
 char ErrorText[256];
 
+// What only the program's first wait needs comes from libraries opened then, not at start: the
+// keyboard's (xkbcommon-x11, which brings XCB's XKB and Xlib's XCB bridge) and XInput's. A library
+// that is missing leaves its part out (no keys, or no touch).
+struct LateLibraries {
+    decltype(&XGetXCBConnection) xcbConnection;
+    decltype(&xkb_x11_setup_xkb_extension) setUpXkb;
+    decltype(&xkb_x11_get_core_keyboard_device_id) coreKeyboard;
+    decltype(&xkb_x11_keymap_new_from_device) keymapOfDevice;
+    decltype(&xkb_x11_state_new_from_device) stateOfDevice;
+    decltype(&XIQueryVersion) xiQueryVersion;
+    decltype(&XISelectEvents) xiSelectEvents;
+};
+LateLibraries Late;
+
+template <typename F>
+bool Find(void* library, const char* name, F* function) {
+    *function = library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+    return *function != nullptr;
+}
+
+// The libraries stay loaded to the end of the process (they are opened once).
+bool OpenKeyboardLibraries() {
+    static void* bridge = dlopen("libX11-xcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    static void* xkb = dlopen("libxkbcommon-x11.so.0", RTLD_NOW | RTLD_LOCAL);
+    return Find(bridge, "XGetXCBConnection", &Late.xcbConnection) &&
+           Find(xkb, "xkb_x11_setup_xkb_extension", &Late.setUpXkb) &&
+           Find(xkb, "xkb_x11_get_core_keyboard_device_id", &Late.coreKeyboard) &&
+           Find(xkb, "xkb_x11_keymap_new_from_device", &Late.keymapOfDevice) &&
+           Find(xkb, "xkb_x11_state_new_from_device", &Late.stateOfDevice);
+}
+
+bool OpenInputLibrary() {
+    static void* xi = dlopen("libXi.so.6", RTLD_NOW | RTLD_LOCAL);
+    return Find(xi, "XIQueryVersion", &Late.xiQueryVersion) &&
+           Find(xi, "XISelectEvents", &Late.xiSelectEvents);
+}
+
 // ---- Helpers ---------------------------------------------------------------------------------
 
 BackendEvent Blank(BackendEventType type) {
@@ -148,17 +186,17 @@ void SendToRoot(Window about, Atom type, long a, long b, long c, long d) {
 // The server's keymap and group through xkbcommon; repeats come from the server, marked (detectable
 // auto-repeat), and changes of the keymap are announced.
 void LoadKeymap() {
-    xcb_connection_t* conn = XGetXCBConnection(XC.dpy);
-    int32_t device = xkb_x11_get_core_keyboard_device_id(conn);
+    xcb_connection_t* conn = Late.xcbConnection(XC.dpy);
+    int32_t device = Late.coreKeyboard(conn);
     if (device < 0) return;
     xkb_context* context = NativeKeyboardContext(S.keyboard);
-    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context, conn, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    SetNativeKeymap(S.keyboard, keymap,
-                    keymap ? xkb_x11_state_new_from_device(keymap, conn, device) : nullptr);
+    xkb_keymap* keymap = Late.keymapOfDevice(context, conn, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    SetNativeKeymap(S.keyboard, keymap, keymap ? Late.stateOfDevice(keymap, conn, device) : nullptr);
 }
 
 void SetUpKeyboard() {
     S.xkbEventBase = -1;
+    if (!OpenKeyboardLibraries()) return;
     S.keyboard = CreateNativeKeyboard();
     if (!S.keyboard) return;
     int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -166,9 +204,9 @@ void SetUpKeyboard() {
         S.xkbEventBase = -1;
         return;
     }
-    if (!xkb_x11_setup_xkb_extension(XGetXCBConnection(XC.dpy), XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
-                                     nullptr, nullptr, nullptr, nullptr))
+    if (!Late.setUpXkb(Late.xcbConnection(XC.dpy), XKB_X11_MIN_MAJOR_XKB_VERSION,
+                       XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
+                       nullptr, nullptr))
         return;
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(XC.dpy, True, &detectable);
@@ -184,14 +222,15 @@ void SelectTouch(Window window) {
     XISetMask(bits, XI_TouchUpdate);
     XISetMask(bits, XI_TouchEnd);
     XIEventMask mask = {XIAllMasterDevices, int(sizeof bits), bits};
-    XISelectEvents(XC.dpy, window, &mask, 1);
+    Late.xiSelectEvents(XC.dpy, window, &mask, 1);
 }
 
 void SetUpTouch() {
     S.xiOpcode = -1;
     int opcode, event, error, major = 2, minor = 2;
-    if (!XQueryExtension(XC.dpy, "XInputExtension", &opcode, &event, &error)) return;
-    if (XIQueryVersion(XC.dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2)) return;
+    if (!XQueryExtension(XC.dpy, "XInputExtension", &opcode, &event, &error) || !OpenInputLibrary()) return;
+    if (Late.xiQueryVersion(XC.dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2))
+        return;
     S.xiOpcode = opcode;
     SelectTouch(S.window);
 }

@@ -2,13 +2,16 @@
 // client sends become the layer's events, presenting shows only the area asked, wake works from
 // another thread, SIGTERM, SIGINT and SIGHUP end the session, the scale follows Xft.dpi and sizes the
 // default window, startup notification is answered, and without a display it says why.
+// clang-format off
 // gtest first: Xlib's macros (None, Bool, Status) would break its templates.
+#include <gtest/gtest.h>
+// clang-format on
+
 #include "platform/x11/x11_backend.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdlib>
