@@ -215,16 +215,6 @@ void SetUpKeyboard() {
     LoadKeymap();
 }
 
-void SelectTouch(Window window) {
-    if (S.xiOpcode < 0) return;
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_TouchBegin);
-    XISetMask(bits, XI_TouchUpdate);
-    XISetMask(bits, XI_TouchEnd);
-    XIEventMask mask = {XIAllMasterDevices, int(sizeof bits), bits};
-    Late.xiSelectEvents(XC.dpy, window, &mask, 1);
-}
-
 void SetUpTouch() {
     S.xiOpcode = -1;
     int opcode, event, error, major = 2, minor = 2;
@@ -232,7 +222,7 @@ void SetUpTouch() {
     if (Late.xiQueryVersion(XC.dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2))
         return;
     S.xiOpcode = opcode;
-    SelectTouch(S.window);
+    SelectX11Touch(S.window);
 }
 
 // The program icon: resource 101, a BMP stored under the icon-group type, its fuchsia pixels
@@ -698,6 +688,16 @@ void CloseEverything() {
 }
 
 }  // namespace
+
+void SelectX11Touch(Window window) {
+    if (S.xiOpcode < 0) return;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_TouchBegin);
+    XISetMask(bits, XI_TouchUpdate);
+    XISetMask(bits, XI_TouchEnd);
+    XIEventMask mask = {XIAllMasterDevices, int(sizeof bits), bits};
+    Late.xiSelectEvents(XC.dpy, window, &mask, 1);
+}
 
 Window MainX11Window() {
     return S.window;

@@ -69,6 +69,9 @@ int WindowManagerRuns();
 // Gives the keyboard to a window (no window manager does it).
 void FocusWindow(Window window);
 
+// Asks for XInput 2's touch events on a window, where the server has them (from the first wait on).
+void SelectX11Touch(Window window);
+
 // The display's window and where it lies on the screen.
 Window MainX11Window();
 void MainWindowPosition(int* x, int* y);

@@ -77,6 +77,7 @@ int32_t OpenX11Window(const char16_t* title, const Rect& area) {
     Atom dialog = XC.atoms[kAtomNetWmWindowTypeDialog];
     XChangeProperty(XC.dpy, window, XC.atoms[kAtomNetWmWindowType], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
+    SelectX11Touch(window);
     XMapRaised(XC.dpy, window);
     ApartWindow w = {NextId++, window, area, nullptr, {}};
     Windows.push_back(w);
