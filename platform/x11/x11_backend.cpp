@@ -18,13 +18,11 @@
 #include <deque>
 #include <string>
 
-#include "platform/draw/gdi.h"
 #include "platform/native/event_loop.h"
 #include "platform/native/keyboard.h"
+#include "platform/native/program_icon.h"
 #include "platform/native/window_size.h"
-#include "platform/services/resources.h"
 #include "platform/window/scale.h"
-#include "platform/window/window.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_internal.h"
 
@@ -225,37 +223,21 @@ void SetUpTouch() {
     SelectX11Touch(S.window);
 }
 
-// The program icon: resource 101, a BMP stored under the icon-group type, its fuchsia pixels
-// see-through. Without it the window keeps the desktop's icon.
+// The program icon (_NET_WM_ICON: width, height, then the pixels, each in a long).
 void SetProgramIcon() {
-    constexpr uint16_t kProgramIcon = 101;
-    constexpr Colour kSeeThrough = Rgb(255, 0, 255);
-    uint32_t size = 0;
-    const uint8_t* bytes = FindResourceBytes(RT_GROUP_ICON, kProgramIcon, &size);
-    PlatformBitmap* bitmap = bytes ? ParseBitmap(bytes, size) : nullptr;
-    if (!bitmap) return;
     int32_t w = 0, h = 0;
-    BitmapSize(bitmap, &w, &h);
-    Canvas* canvas = CreateCanvas(w, h);
-    DeviceContext* dc = canvas ? CreateDeviceContext(canvas, 0, 0, nullptr) : nullptr;
-    auto* data = dc ? static_cast<unsigned long*>(malloc((size_t(w) * size_t(h) + 2) * sizeof(unsigned long)))
-                    : nullptr;
+    uint32_t* pixels = LoadProgramIcon(&w, &h);
+    size_t count = pixels ? size_t(w) * size_t(h) : 0;
+    auto* data = pixels ? static_cast<unsigned long*>(malloc((count + 2) * sizeof(unsigned long))) : nullptr;
     if (data) {
-        DrawBitmap(dc, bitmap, {0, 0, w, h}, {0, 0, w, h});
         data[0] = static_cast<unsigned long>(w);
         data[1] = static_cast<unsigned long>(h);
-        for (int32_t y = 0; y < h; y++)
-            for (int32_t x = 0; x < w; x++) {
-                Colour c = CanvasPixel(canvas, x, y);
-                data[2 + size_t(y) * size_t(w) + size_t(x)] = c == kSeeThrough ? 0 : 0xFF000000ul | c;
-            }
+        for (size_t i = 0; i < count; i++) data[2 + i] = pixels[i];
         XChangeProperty(XC.dpy, S.window, XC.atoms[kAtomNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(data), w * h + 2);
+                        reinterpret_cast<unsigned char*>(data), int(count + 2));
         free(data);
     }
-    DestroyDeviceContext(dc);
-    DestroyCanvas(canvas);
-    DeleteBitmap(bitmap);
+    free(pixels);
 }
 
 // Tells the launcher that started us that the window is up ("remove"), so that its busy cursor stops.
