@@ -1,11 +1,14 @@
 // The reader as a whole, on the headless backend: start-up, the settings it saves, keys, taps,
 // links and the history, the bookmarks and the ways the program ends.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "index/navigation.h"
 #include "shell/settings_io.h"
@@ -398,6 +401,46 @@ TEST_F(ProgramTest, EveryWayOfEndingSavesOnce) {
     Feed("key Down\n");  // handled without a view
     EXPECT_EQ(Finish(""), 0);
     EXPECT_EQ(Stored(u"Lesson"), 5);
+}
+
+// Ctrl+Q from inside each dialog and the menu: what is open ends as by Cancel, then the reader
+// ends through its one exit sequence, saving where it was.
+TEST_F(ProgramTest, CtrlQQuitsFromInsideADialogOrTheMenu) {
+    const char* const openers[] = {"key ctrl+D\n", "key alt+F3\n", "key F1\n", "key ctrl+F\n", "key alt+G\n"};
+    for (const char* opener : openers) {
+        SCOPED_TRACE(opener);
+        Start();
+        Feed("key Right\nkey Down\n");
+        Feed((std::string(opener) + "key ctrl+Q\n").c_str());
+        EXPECT_TRUE(ExitSequenceRan()) << "Ctrl+Q was not heard";
+        EXPECT_EQ(OpenMenuWindow(), nullptr);
+        EXPECT_EQ(Finish(""), 0);
+        EXPECT_EQ(Stored(u"Lesson"), 5);
+        EXPECT_EQ(Stored(u"LastPosition"), 1);
+        RegFlush();
+        WriteSettingNumber(u"Lesson", kThisWeekLesson);
+        SaveAndReread();
+    }
+}
+
+// Each item of the Go menu has a mnemonic of its own (About and Append to ClipBoard both had A).
+TEST_F(ProgramTest, TheGoMenusMnemonicsAreDistinct) {
+    Start();
+    const PlatformMenu* go = GetSubMenu(GoMenu(), 0);  // the bar's one popup
+    ASSERT_NE(go, nullptr);
+    std::vector<char16_t> seen;
+    for (int i = 0; i < GetMenuItemCount(go); i++) {
+        char16_t text[64] = {};
+        if (GetMenuString(go, uint32_t(i), text, 64, MF_BYPOSITION) <= 0) continue;
+        std::u16string label(text);
+        size_t amp = label.find(u'&');
+        ASSERT_NE(amp, std::u16string::npos) << "item " << i << " has no mnemonic";
+        char16_t m = char16_t(std::toupper(label[amp + 1]));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), m), 0) << "item " << i << " repeats " << char(m);
+        seen.push_back(m);
+    }
+    EXPECT_GT(seen.size(), 10u);
+    Finish();
 }
 
 TEST_F(ProgramTest, TheViewFillsTheWindowLessTheBarAndTheGutter) {
