@@ -56,8 +56,9 @@ xdotool key ctrl+e
 wait_for "the appended document" same_as text/rtf "$work/appended.rtf"
 head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/big.rtf" | cmp -s - <(head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/got") ||
     fail "the appended document does not start with the old one"
-body=$(($(stat -c %s "$work/copy.rtf") - $(head -n 1 "$work/copy.rtf" | wc -c)))
-tail -c "$body" "$work/got" | cmp -s - <(tail -c "$body" "$work/copy.rtf") ||
+# The lesson's body, then the end of its own group and the document's closing.
+body=$(($(stat -c %s "$work/copy.rtf") - $(head -n 1 "$work/copy.rtf" | wc -c) - 3))
+tail -c "$((body + 4))" "$work/got" | cmp -s - <(tail -c "$((body + 3))" "$work/copy.rtf" | head -c "$body"; printf '}}\r\n') ||
     fail "the appended document does not end with the lesson"
 
 # A clipboard manager runs; the reader hands it the appended document as it ends.
