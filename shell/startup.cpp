@@ -124,7 +124,7 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     // question comes again at the next start. A start timed to its first frame does not ask.
     if (!App.FontName[0] && !run->firstFrameOnly) {
         RunFontDialog(window, &App.Font);
-        SetViewFont(App.View, &App.Font);
+        ApplyReadingFont(window);
     }
     return window;
 }

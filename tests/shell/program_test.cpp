@@ -1,15 +1,16 @@
 // The reader as a whole, on the headless backend: start-up, the settings it saves, keys, taps,
 // links and the history, the bookmarks and the ways the program ends.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "index/navigation.h"
 #include "shell/settings_io.h"
 #include "tests/shell/program_fixture.h"
+#include "view/host.h"
 
 namespace {
 
@@ -568,6 +569,24 @@ TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceServi
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A task bar or a window switcher shows which lesson is open: the main window's title is the
+// lesson's title in reading order beside the program's name.
+TEST_F(ProgramTest, TheMainWindowIsTitledWithTheLessonOpen) {
+    Start();
+    EXPECT_STREQ(HeadlessState().title, "פרשת בראשית — Orvendal");
+    Feed("key Right\n");
+    std::string next = HeadlessState().title;
+    EXPECT_NE(next, "פרשת בראשית — Orvendal");
+    EXPECT_TRUE(next.size() > 20 && next.ends_with(" — Orvendal")) << next;
+    char16_t title[64];
+    EXPECT_GT(LessonTitle(View()->text, title, 64), 0);
+    EXPECT_EQ(LessonTitle(nullptr, title, 64), 0);
 }
 
 }  // namespace

@@ -108,6 +108,21 @@ TEST_F(HeadlessRunTest, SnapshotsWithoutAFolderGoUnderTheBuildFolderNotTheWorkin
     rmdir(work);
 }
 
+// A box without an owner is a top-level window of its own; the main window brought forward under it
+// must not hand the display's title to the box ("Error" in a task bar).
+TEST_F(HeadlessRunTest, TheDisplayKeepsTheMainWindowsTitleWhileABoxIsUp) {
+    PlatformWindow* w = MainWindow();
+    std::string during;
+    Inside(w, [&] {
+        SetForegroundWindow(w);
+        during = HeadlessState().title;
+    });
+    ASSERT_EQ(HeadlessLoadScript("wait 50\nkey Return\n"), 0);
+    MessageBox(nullptr, u"Resource not found", u"Error", MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(during, "Main");
+    EXPECT_STREQ(HeadlessState().title, "Main");
+}
+
 TEST_F(HeadlessRunTest, TheTitleOfTheMainWindowReachesTheDisplay) {
     PlatformWindow* w = MainWindow();
     EXPECT_STREQ(HeadlessState().title, "Main");
