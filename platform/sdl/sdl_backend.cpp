@@ -692,11 +692,12 @@ void SetProgramIcon(SDL_Window* window) {
 
 bool OpenWindow(const SdlOptions& options) {
     int32_t w = options.width, h = options.height;
-    if (w <= 0 || h <= 0) {
-        SDL_Rect usable = {0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-        DefaultSdlWindowSize(usable.w, usable.h, &w, &h);
-    }
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    if (w <= 0 || h <= 0) DefaultSdlWindowSize(usable.w, usable.h, &w, &h);
+    // A kept size from a larger screen (or a hand-edited one) is fitted to this one.
+    if (usable.w > 0 && w > usable.w) w = usable.w;
+    if (usable.h > 0 && h > usable.h) h = usable.h;
     S.window = SDL_CreateWindow(options.title ? options.title : "Orvendal", SDL_WINDOWPOS_UNDEFINED,
                                 SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_RESIZABLE);
     if (!S.window) {

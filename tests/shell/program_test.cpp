@@ -13,6 +13,7 @@
 #include "index/navigation.h"
 #include "shell/settings_io.h"
 #include "tests/shell/program_fixture.h"
+#include "view/host.h"
 
 namespace {
 
@@ -611,6 +612,24 @@ TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceServi
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A task bar or a window switcher shows which lesson is open: the main window's title is the
+// lesson's title in reading order beside the program's name.
+TEST_F(ProgramTest, TheMainWindowIsTitledWithTheLessonOpen) {
+    Start();
+    EXPECT_STREQ(HeadlessState().title, "פרשת בראשית — Orvendal");
+    Feed("key Right\n");
+    std::string next = HeadlessState().title;
+    EXPECT_NE(next, "פרשת בראשית — Orvendal");
+    EXPECT_TRUE(next.size() > 20 && next.ends_with(" — Orvendal")) << next;
+    char16_t title[64];
+    EXPECT_GT(LessonTitle(View()->text, title, 64), 0);
+    EXPECT_EQ(LessonTitle(nullptr, title, 64), 0);
 }
 
 }  // namespace

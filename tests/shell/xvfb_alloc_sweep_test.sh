@@ -42,7 +42,7 @@ act() {
     alive "$app_pid" || return 0
     answer_boxes
     local w
-    w=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Orvendal$' 2>/dev/null | head -n 1) || true
+    w=$(xdotool search --onlyvisible --pid "$app_pid" --name 'Orvendal$' 2>/dev/null | head -n 1) || true
     [ -n "$w" ] || return 0
     xdotool windowfocus --sync "$w" 2>/dev/null || return 0
     xdotool key "$@" 2>/dev/null || true
