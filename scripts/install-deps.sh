@@ -13,6 +13,7 @@ PACKAGES=(
     valgrind
     hspell
     desktop-file-utils appstream man-db groff-base xdg-utils
+    dpkg-dev debhelper lintian
 )
 
 missing=()
