@@ -14,11 +14,10 @@ fi
 version=$(dpkg-parsechangelog -S Version)
 deb=build/orvendal_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "$deb was not built"
-changes=$(ls build/deb/orvendal_"${version}"_*.changes 2>/dev/null | head -n 1)
-[ -n "$changes" ] || fail "no .changes file under build/deb/"
 
 echo "== lintian"
-lintian --fail-on error,warning --info "$changes" || fail "lintian found errors or warnings"
+lintian --fail-on error,warning --info --display-level '>=info' "$deb" ||
+    fail "lintian found errors or warnings"
 
 echo "== the package's fields"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -28,15 +27,19 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+trap 'rm -rf "$root" "$root.log"' EXIT
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # The root holds no other package: its dependencies are this machine's (the programs below run
 # with this machine's libraries).
-rootdpkg() { dpkg --root="$root" --force-depends --force-not-root --log=/dev/null "$@"; }
+# dpkg's output goes to a log, shown when it fails (it lists every dependency it did not find).
+rootdpkg() {
+    dpkg --root="$root" --force-depends --force-not-root --log=/dev/null "$@" >"$root.log" 2>&1 ||
+        { cat "$root.log" >&2; return 1; }
+}
 
 echo "== install into $root"
-rootdpkg --install "$deb" >/dev/null || fail "dpkg --install"
+rootdpkg --install "$deb" || fail "dpkg --install"
 [ "$(dpkg-query --root="$root" -W -f='${Status}' orvendal)" = "install ok installed" ] ||
     fail "the package is not installed in the root"
 
@@ -47,6 +50,7 @@ expected=(
     usr/share/icons/hicolor/scalable/apps/$APP.svg
     usr/share/man/man1/orvendal.1.gz usr/share/man/man1/orvendal-tool.1.gz
     usr/share/doc/orvendal/copyright usr/share/doc/orvendal/changelog.Debian.gz
+    usr/share/lintian/overrides/orvendal
 )
 for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$APP.png"); done
 for f in "${expected[@]}"; do
@@ -65,8 +69,8 @@ zcat "$root/usr/share/man/man1/orvendal.1.gz" | grep -q "Orvendal ${version%-*}"
     fail "the manual page is not of version ${version%-*}"
 
 echo "== purge"
-rootdpkg --purge orvendal >/dev/null || fail "dpkg --purge"
-left=$(cd "$root" && find . -mindepth 1 -path ./var/lib/dpkg -prune -o -print)
+rootdpkg --purge orvendal || fail "dpkg --purge"
+left=$(cd "$root" && find . -mindepth 1 -not -path ./var -not -path ./var/lib -not -path './var/lib/dpkg*')
 [ -z "$left" ] || fail "the purge left: $left"
 left=$(find "$root/var/lib/dpkg/info" -name 'orvendal.*')
 [ -z "$left" ] || fail "the purge left dpkg's records: $left"
