@@ -49,6 +49,7 @@ alloc-sweep-window: build
 	bash tests/shell/xvfb_alloc_sweep_test.sh build/dev 1
 
 check-book: build
+	@python3 scripts/check-quotes.py --counts
 	@python3 scripts/check-book.py
 	@build/dev/tools/orvendal-tool stats | tail -n 1
 

@@ -12,6 +12,7 @@ PACKAGES=(
     xvfb xdotool xclip x11-utils x11-apps x11-xkb-utils xauth xterm imagemagick
     valgrind
     hspell
+    libreoffice-writer-nogui
     desktop-file-utils appstream man-db groff-base xdg-utils
     dpkg-dev debhelper lintian
 )

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "search/search.h"
-#include "search/search_text.h"
 #include "content/lettercode.h"
 #include "content/records.h"
+#include "search/search.h"
+#include "search/search_text.h"
 #include "tests/shell/program_fixture.h"
 
 namespace {
 
 // Words (reading order) and the lessons that hold them, from orvendal-tool search.
-constexpr char16_t kOnlyInLesson2[] = u"\u05D0\u05DE\u05E6\u05D0";                  // once, in lesson 2
-constexpr char16_t kInLessons5And6[] = u"\u05D1\u05E0\u05D9\u05D9\u05DF";          // once in 5, 6, 22, 44
+constexpr char16_t kOnlyInLesson2[] = u"\u05D0\u05DE\u05E6\u05D0";         // once, in lesson 2
+constexpr char16_t kInLessons5And6[] = u"\u05D1\u05E0\u05D9\u05D9\u05DF";  // once in 5, 6, 22, 44
 constexpr char16_t kNowhere[] = u"\u05E9\u05DC\u05D5\u05DD\u05E9\u05DC\u05D5\u05DD\u05E9";
 
 class SearchProgramTest : public ProgramTest {
