@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user gets it: checks its declared build dependencies, builds it
 # (without its unit tests when DEB_BUILD_OPTIONS does not say otherwise: make test runs them), lints
-# it with no error and no warning, installs it into a throwaway root with dpkg, checks the installed files and runs the
-# installed programs, then purges it and checks that nothing is left.
+# it with no error and no warning, installs it into a throwaway root with dpkg, checks the installed
+# files and runs the installed programs, then purges it and checks that nothing is left.
 # Usage: scripts/check-deb.sh [--no-build]   (--no-build checks the .deb already under build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
