@@ -14,6 +14,7 @@ PACKAGES=(
     hspell
     libreoffice-writer-nogui
     desktop-file-utils appstream man-db groff-base xdg-utils
+    dpkg-dev debhelper lintian
 )
 
 missing=()
