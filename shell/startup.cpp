@@ -149,12 +149,14 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     // Requests from later starts are handled in the message loop in any case; attaching once the
     // first frame is drawn keeps its lesson layout and painting free of the service's thread.
     if (InstanceHeld()) InstanceAttach();
+    // Said before anything else is asked, so that a reader back on a first run's font dialog knows why.
+    if (!run->firstFrameOnly) ReportDamagedSettings();
     // A first run (no face name yet) asks for the reading font over the shown window; the view
     // draws in the best installed Hebrew face until then. Cancelling leaves the name empty, so the
     // question comes again at the next start. A start timed to its first frame does not ask.
     if (!App.FontName[0] && !run->firstFrameOnly) {
         RunFontDialog(window, &App.Font);
-        SetViewFont(App.View, &App.Font);
+        ApplyReadingFont(window);
     }
     return window;
 }

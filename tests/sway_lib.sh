@@ -96,7 +96,7 @@ shot() {
 # Ends the reader with Ctrl+Q; fails unless it ends within STEP_TIMEOUT seconds with status 0.
 end_wl_reader() {
     local rc=0 tries=$((STEP_TIMEOUT * 20))
-    as_user wtype -M ctrl q -m ctrl
+    as_user wtype -s 300 -M ctrl q -m ctrl
     while alive "$app_pid"; do
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || fail "the reader did not end within ${STEP_TIMEOUT}s of Ctrl+Q"

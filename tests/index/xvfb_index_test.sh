@@ -6,7 +6,7 @@
 # Usage: tests/index/xvfb_index_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 STEP_TIMEOUT=10
 # Where the window layer draws a dialog's caption and the command bar's last button (Choose
 # Article), from the top left corner of the reader's window.

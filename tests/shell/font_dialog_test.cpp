@@ -202,6 +202,18 @@ TEST_F(FontDialogTest, AHebrewFaceSelects5D0AndItsLetters) {
     EXPECT_EQ(PreviewFont(), nullptr) << "the committed preview font is gone from the box";
 }
 
+// The preview box shows typed Hebrew as it reads: each letter goes to the left of the one before,
+// while a Latin word keeps the order it was typed in.
+TEST_F(FontDialogTest, ThePreviewTakesTypedTextInReadingOrder) {
+    OpenOn(Desc(u"David CLM", 16, 1488));
+    SetDlgItemText(dialog, kIdPreview, u"");
+    SetFocus(GetDlgItem(dialog, kIdPreview));
+    ASSERT_EQ(HeadlessLoadScript("char ש\nchar ל\nchar ו\nchar ם\nchar U+0020\nchar a\nchar b\n"), 0);
+    HeadlessRun();
+    EXPECT_EQ(Text(kIdPreview), u"ab םולש");
+    Close(IDCANCEL);
+}
+
 TEST_F(FontDialogTest, TheSizeListAndItsSelection) {
     struct Case {
         int32_t size;

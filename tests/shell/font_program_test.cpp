@@ -80,6 +80,23 @@ TEST_F(ProgramTest, CtrlFChoosesAnotherSizeAndTheLessonIsLaidOutAgain) {
     EXPECT_EQ(StoredText(u"FontName"), u"David CLM");
 }
 
+// Size 32, three pages down, then size 12: the thumb follows the new layout at once.
+TEST_F(ProgramTest, TheScrollBarFollowsTheLayoutOfANewFont) {
+    PresetFont(u"DejaVu Sans");
+    Preset({{u"FontSize", 32}});
+    Start();
+    Feed("key Home\nkey PageDown\nkey PageDown\nkey PageDown\n");
+    // Ctrl+F, Tab to the sizes, Home (10), Down Down (12), OK.
+    Feed("key ctrl+F\nkey Tab\nkey Home\nkey Down\nkey Down\nkey Enter\n");
+    ASSERT_EQ(View()->font.size, 12);
+    ScrollInfo info = {};
+    info.mask = SIF_ALL;
+    ASSERT_EQ(GetScrollInfo(App.MainWindow, SB_VERT, &info), 1);
+    EXPECT_EQ(info.max, View()->scrollLimit);
+    EXPECT_EQ(info.pos, View()->firstLine);
+    EXPECT_GT(info.pos, 0);
+}
+
 TEST_F(ProgramTest, CancellingCtrlFLeavesTheViewsFontAlone) {
     PresetFont(u"David CLM");
     Start();

@@ -13,6 +13,7 @@
 #include "index/navigation.h"
 #include "shell/settings_io.h"
 #include "tests/shell/program_fixture.h"
+#include "view/host.h"
 
 namespace {
 
@@ -564,7 +565,7 @@ TEST_F(ProgramTest, ASecondStartShowsThisWeekOrBringsTheWindowForward) {
 // A real second start: the reader program, started while this run holds the single-instance
 // service, asks this run to act and ends without opening a window.
 int StartReaderAgain() {
-    std::string program = std::string(ORV_BINARY_DIR) + "/platform/sdl/orvendal";
+    std::string program = std::string(ORV_BINARY_DIR) + "/platform/app/orvendal";
     char* argv[] = {program.data(), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
@@ -574,7 +575,7 @@ int StartReaderAgain() {
 }
 
 TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceService) {
-    if (access((std::string(ORV_BINARY_DIR) + "/platform/sdl/orvendal").c_str(), X_OK) != 0)
+    if (access((std::string(ORV_BINARY_DIR) + "/platform/app/orvendal").c_str(), X_OK) != 0)
         GTEST_SKIP() << "the reader program is not built";
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     // A second start hands over before it opens its display: this one need not exist.
@@ -611,6 +612,24 @@ TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceServi
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A task bar or a window switcher shows which lesson is open: the main window's title is the
+// lesson's title in reading order beside the program's name.
+TEST_F(ProgramTest, TheMainWindowIsTitledWithTheLessonOpen) {
+    Start();
+    EXPECT_STREQ(HeadlessState().title, "פרשת בראשית — Orvendal");
+    Feed("key Right\n");
+    std::string next = HeadlessState().title;
+    EXPECT_NE(next, "פרשת בראשית — Orvendal");
+    EXPECT_TRUE(next.size() > 20 && next.ends_with(" — Orvendal")) << next;
+    char16_t title[64];
+    EXPECT_GT(LessonTitle(View()->text, title, 64), 0);
+    EXPECT_EQ(LessonTitle(nullptr, title, 64), 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 # Usage: tests/shell/sway_reader_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TOOL=$(realpath "$BUILD_DIR/tools/orvendal-tool")
 LESSON=5
 STEP_TIMEOUT=10

@@ -9,7 +9,7 @@
 # Usage: tests/shell/sway_scale_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 STEP_TIMEOUT=10
 TEST_NAME=sway-scale-test
 # shellcheck source=tests/sway_lib.sh
