@@ -165,10 +165,8 @@ const char kHebrewCharset[] = "\\fcharset177";
 
 // Where `word` (a control word such as "{\\colortbl") first starts in s[0, n), or kNone.
 size_t Find(const char* s, size_t n, const char* word) {
-    size_t k = std::strlen(word);
-    for (size_t i = 0; i + k <= n; i++)
-        if (std::memcmp(s + i, word, k) == 0) return i;
-    return kNone;
+    const void* at = memmem(s, n, word, std::strlen(word));
+    return at ? size_t(static_cast<const char*>(at) - s) : kNone;
 }
 
 // The index of the "}" that closes the group opening at s[open], or kNone.

@@ -21,7 +21,7 @@ Each finding prints the quoted words and the verse's words with the difference i
 A finding listed in the exceptions file (lesson, quotation, reason; tab-separated) is not
 reported. The exit status is 1 when anything is reported, 2 on a usage or input error.
 """
-import glob, os, re, sys
+import functools, glob, os, re, sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_REFERENCE = os.path.join(ROOT, "book", "reference", "tanakh-consonants.tsv")
@@ -110,6 +110,7 @@ def split_words(text):
     return [w for w in re.split(r"[\s\u05be]+", text) if w]
 
 
+@functools.lru_cache(maxsize=None)
 def skeleton(word):
     """The word without the vowel letters ו and י after its first letter, finals made plain."""
     w = word.translate(FINALS)
@@ -237,6 +238,10 @@ def relative_span(ref, runs, nwords, relative, span, context):
     which the lesson does not always name just before: the verse of that number in the chapter
     whose words fit best."""
     book, v1, v2 = relative
+    if span[0] != "missing":
+        r = match_runs(runs, Passage(ref, *span))
+        if r and r[0] / nwords <= GOOD_MATCH:
+            return span                 # the chapter under discussion is the one cited
     best = None
     for b in dict.fromkeys((book, "Gen")):
         chapter = 1
@@ -255,7 +260,7 @@ def relative_span(ref, runs, nwords, relative, span, context):
 
 def quote_segments(quoted):
     """The quoted words in runs: "..." splits a run, "וגו'" ends one. Returns a list of runs,
-    each a list of (word as compared, word as written)."""
+    each a list of (word as compared, word as written, index of its token in the quotation)."""
     text = quoted.replace("\u2026", OMISSION).replace("\u05f3", "'").replace("\u05f4", '"')
     runs = [[]]
     for n, token in enumerate(re.split(r"[\s\u05be\-]+", text)):
@@ -297,6 +302,7 @@ def clean(token):
 SAME, SPELLING, WRONG, ADDED, DROPPED = "same", "spelling", "wrong", "added", "dropped"
 
 
+@functools.lru_cache(maxsize=None)
 def word_cost(q, alternatives, first=False):
     """The cheapest way of quoting one of the alternatives (as written, as read)."""
     return min((word_cost1(q, v, first) for v in alternatives), key=lambda c: c[0])
@@ -304,7 +310,8 @@ def word_cost(q, alternatives, first=False):
 
 def word_cost1(q, v, first=False):
     """Cost and kind of quoting the verse's word v as q. The first word of a quotation may
-    leave out the verse's prefix letters (ו, ה, ב...) to fit the sentence around it."""
+    leave out the verse's prefix letters (ו, ה, ב...) or add one, to fit the sentence
+    around it."""
     if q == v:
         return 0.0, SAME
     # In the Torah the pronoun "she" is written הוא and read היא throughout, with no note
@@ -312,10 +319,11 @@ def word_cost1(q, v, first=False):
     if v.endswith("הוא") and q == v[:-3] + "היא":
         return 0.0, SAME
     if first:
-        for a, b in ((q, v), (v, q)):
-            for k in (1, 2):
-                if len(b) > k + 1 and set(b[:k]) <= PREFIX_LETTERS:
-                    c, kind = word_cost1(a, b[k:]) if a == q else word_cost1(b[k:], v)
+        for k in (1, 2):
+            # the verse's prefix left out, or one added to the quoted word
+            for shorter_q, shorter_v, prefix in ((q, v[k:], v[:k]), (q[k:], v, q[:k])):
+                if min(len(shorter_q), len(shorter_v)) > 1 and set(prefix) <= PREFIX_LETTERS:
+                    c, kind = word_cost1(shorter_q, shorter_v)
                     if kind != WRONG:
                         return c, kind
     if q.translate(FINALS) == v.translate(FINALS):

@@ -272,9 +272,37 @@ void OnDestroy(PlatformWindow* dialog, SearchDialogState* st) {
     std::free(st);
 }
 
+// The erase key: the selection goes, or else the character right of the caret, the one the keyboard
+// typed last (each key types to the left of the one before), or at the end of the text the one left
+// of the caret. The caret stays where the erased text began.
+void EraseKey(PlatformWindow* dialog) {
+    SearchDialogState* st = StateOf(dialog);
+    char16_t text[kBufferSize];
+    int32_t n = GetDlgItemText(dialog, kSearchEditId, text, kBufferSize);
+    uint32_t start = 0, end = 0;
+    EditSelection(dialog, &start, &end);
+    if (start == end) {
+        if (int32_t(end) < n)
+            end++;
+        else if (start > 0)
+            start--;
+        else
+            return;
+        SendDlgItemMessage(dialog, kSearchEditId, EM_SETSEL, start, intptr_t(end));
+    }
+    if (st) st->changing = 1;
+    SendDlgItemMessage(dialog, kSearchEditId, EM_REPLACESEL, 1, reinterpret_cast<intptr_t>(u""));
+    if (!st) return;
+    st->changing = 0;
+    GetDlgItemText(dialog, kSearchEditId, st->shown, kBufferSize);
+    st->runStart = st->runEnd = -1;
+}
+
 }  // namespace
 
 int KeyAtPoint(PlatformWindow* dialog, int32_t x, int32_t y) {
+    // The bottom row by column: erase, the space bar, the two search signs.
+    static const int kBottomRow[9] = {kKeyErase, kKeyErase, 0, 0, 0, 0, 0, kKeyQuestion, kKeyStar};
     SearchDialogState* st = StateOf(dialog);
     if (!st) return kNoKey;
     int32_t px = x - (7 * st->cx) / 4;
@@ -282,15 +310,22 @@ int KeyAtPoint(PlatformWindow* dialog, int32_t x, int32_t y) {
     if (px < 0 || py < 0 || py >= kKeyboardHeight || px >= kKeyboardWidth) return kNoKey;
     int32_t row = py / kKeyHeight, column = px / kKeyWidth;
     // Column 9 is the picture's one-pixel right edge: it is no key (not key 9 x row).
-    if (row < 3) return column < 9 ? 9 * row + 9 - column : kNoKey;
-    return column >= 2 && column <= 6 ? 0 : kNoKey;
+    if (column >= 9) return kNoKey;
+    return row < 3 ? 9 * row + 9 - column : kBottomRow[column];
 }
 
 void InsertKey(PlatformWindow* dialog, int key) {
-    if (key < 0 || key > 27) return;
+    if (key == kKeyErase) {
+        EraseKey(dialog);
+        return;
+    }
+    if (key < 0 || key > kKeyStar) return;
     SearchDialogState* st = StateOf(dialog);
     char16_t typed[2] = {u' ', 0};
-    if (key > 0) typed[0] = char16_t(App.FontAsciiBase + (KeyboardTable[key - 1] - kFirstLetterByte));
+    if (key == kKeyQuestion || key == kKeyStar)
+        typed[0] = key == kKeyQuestion ? u'?' : u'*';
+    else if (key > 0)
+        typed[0] = char16_t(App.FontAsciiBase + (KeyboardTable[key - 1] - kFirstLetterByte));
     char16_t before[kBufferSize];
     GetDlgItemText(dialog, kSearchEditId, before, kBufferSize);
     uint32_t start = 0, end = 0;

@@ -73,13 +73,13 @@ void SelectAlefRadio(PlatformWindow* dialog, int32_t alefCode) {
 }
 
 // The families in list order (the list box sorts them), the description's face selected by prefix.
-// With no face chosen yet, the face that draws Hebrew best is selected instead.
+// With no face chosen yet, a Hebrew text face is selected instead.
 void FillFaceList(PlatformWindow* dialog, const FontDesc* desc) {
     SendDlgItemMessage(dialog, kIdFaceList, LB_RESETCONTENT, 0, 0);
     for (const FontListNode* n = FontDialog()->head; n; n = n->next)
         ListMessage(dialog, kIdFaceList, LB_ADDSTRING, 0, n->faceName);
     char16_t best[32];
-    if (desc->faceName[0] || DefaultFaceName(best, 32) == 0) {
+    if (desc->faceName[0] || HebrewTextFaceName(best, 32) == 0) {
         ListMessage(dialog, kIdFaceList, LB_SELECTSTRING, uintptr_t(-1), desc->faceName);
         return;
     }

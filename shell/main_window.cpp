@@ -192,6 +192,8 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
             }
             return 0;
         case kCmdSearchAgain:
+            // Nothing to search again for yet: ask for it, rather than do nothing without a word.
+            if (!App.SearchString[0]) return DoCommand(window, kCmdSearch);
             SearchAgain(window);
             return 0;
         case kCmdReverse:

@@ -587,6 +587,30 @@ int DefaultFaceName(char16_t* out, int cap) {
     return Utf8ToUtf16(choice.family, out, cap);
 }
 
+int HebrewTextFaceName(char16_t* out, int cap) {
+    if (!out || cap <= 0) return 0;
+    UseFontconfig();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("serif:lang=he"));
+    FcPattern* font = nullptr;
+    if (pattern) {
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        font = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+    }
+    // fontconfig answers with some face whatever is installed: it counts only when it has Hebrew.
+    FcLangSet* langs;
+    FcChar8* family;
+    int n = 0;
+    if (font && FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch &&
+        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("he")) != FcLangDifferentLang &&
+        FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+        n = Utf8ToUtf16(reinterpret_cast<const char*>(family), out, cap);
+    if (font) FcPatternDestroy(font);
+    return n > 0 ? n : DefaultFaceName(out, cap);
+}
+
 int EnumFontFamilies(DeviceContext*, FontFamilyProc proc, intptr_t user) {
     int count = 0;
     FamilyEntry* families = ListFamilies(&count);

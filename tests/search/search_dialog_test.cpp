@@ -92,7 +92,7 @@ TEST_F(SearchDialogTest, KeysOneTwoThreeComeOutInVisualOrderWithTheCaretAtTheLef
     EXPECT_EQ(Text().substr(0, 3), u"\u05D9\u05DA\u05EA") << "key 12 is final kaf, key 27 tav";
 }
 
-TEST_F(SearchDialogTest, TheSpaceBarAndTheDeadCells) {
+TEST_F(SearchDialogTest, TheBottomRowAndTheCellsOutsideTheKeys) {
     Open();
     struct Case {
         int32_t x, y;
@@ -107,10 +107,12 @@ TEST_F(SearchDialogTest, TheSpaceBarAndTheDeadCells) {
         {0, 74, 27},
         {34, 75, 0},
         {118, 94, 0},
-        {33, 80, kNoKey},
-        {119, 80, kNoKey},
-        {10, 80, kNoKey},
-        {140, 90, kNoKey},
+        {0, 75, kKeyErase},
+        {33, 94, kKeyErase},
+        {119, 80, kKeyQuestion},
+        {135, 94, kKeyQuestion},
+        {136, 80, kKeyStar},
+        {152, 90, kKeyStar},
         {154, 10, kNoKey},
         {10, 95, kNoKey},
         {-1, 10, kNoKey},
@@ -119,19 +121,50 @@ TEST_F(SearchDialogTest, TheSpaceBarAndTheDeadCells) {
         {153, 0, kNoKey},
         {153, 30, kNoKey},
         {153, 74, kNoKey},
+        {153, 80, kNoKey},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(KeyAtPoint(dialog, originX + c.x, originY + c.y), c.key) << c.x << "," << c.y;
     TapCell(3, 4);
     TapKey(5);
     TapCell(3, 2);
-    TapCell(3, 0);  // dead
-    TapCell(3, 8);  // dead
     SendMessage(dialog, WM_LBUTTONDOWN, 0, intptr_t(uint32_t(originX) | uint32_t(originY - 3) << 16));
     EXPECT_EQ(Text(), u" \u05D4 ");
-    InsertKey(dialog, 28);
+    InsertKey(dialog, kKeyErase + 1);
     InsertKey(dialog, -1);
     EXPECT_EQ(Text(), u" \u05D4 ");
+}
+
+// Taps alone type a word, take back a wrong letter and add the search signs; the erase key takes
+// the letter typed last (right of the caret), a selection, or at the end the letter before it.
+TEST_F(SearchDialogTest, TapsTypeEraseAndTypeTheSearchSigns) {
+    Open();
+    TapKey(1);
+    TapKey(2);
+    EXPECT_EQ(Text(), u"\u05D1\u05D0");
+    TapCell(3, 0);
+    EXPECT_EQ(Text(), u"\u05D0") << "the second letter, typed by mistake, is gone";
+    TapKey(3);
+    TapCell(3, 7);
+    TapCell(3, 8);
+    EXPECT_EQ(Text(), u"*?\u05D2\u05D0");
+    TapCell(3, 1);
+    EXPECT_EQ(Text(), u"?\u05D2\u05D0");
+    uint32_t start = 9, end = 9;
+    Selection(&start, &end);
+    EXPECT_EQ(end, 0u) << "the caret stays at the left, where the next key goes";
+
+    SetText(u"\u05D0\u05D1\u05D2");  // taken as pasted: turned into visual order
+    std::u16string three = Text();
+    ASSERT_EQ(three.size(), 3u);
+    SendMessage(edit, EM_SETSEL, 3, 3);
+    TapCell(3, 0);
+    EXPECT_EQ(Text(), three.substr(0, 2)) << "at the end, the letter before the caret";
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    TapCell(3, 0);
+    EXPECT_EQ(Text(), u"");
+    TapCell(3, 0);
+    EXPECT_EQ(Text(), u"") << "nothing to erase";
 }
 
 TEST_F(SearchDialogTest, ThePictureLiesWhereTheTapsAreRead) {

@@ -116,4 +116,15 @@ TEST_F(SearchProgramTest, AnEmptySearchStringDoesNothing) {
     EXPECT_EQ(View()->selEnd, 0);
 }
 
+// F3 with nothing to search again for asks for the word: the keys typed next go into the search
+// dialog, and Enter searches for them.
+TEST_F(SearchProgramTest, F3WithNoSearchStringOpensTheSearchDialog) {
+    Start();
+    ASSERT_EQ(App.SearchString[0], 0);
+    Feed("key F3\ntext \u05D0\u05DE\u05E6\u05D0\nkey Enter\n");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(App.SearchString)), Store(kOnlyInLesson2));
+    EXPECT_EQ(App.Lesson, 2);
+    EXPECT_EQ(GetActiveWindow(), App.MainWindow);
+}
+
 }  // namespace

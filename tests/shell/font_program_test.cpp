@@ -16,7 +16,7 @@ namespace {
 
 std::u16string BestHebrewFace() {
     char16_t best[32] = {};
-    DefaultFaceName(best, 32);
+    HebrewTextFaceName(best, 32);
     return best;
 }
 
@@ -150,6 +150,23 @@ TEST_F(WebProgramTest, AboutFromTheMenuOrF1AndItsLinkCheckForUpdates) {
     EXPECT_EQ(Opened(3),
               "https://orvendal.org/\nhttps://orvendal.org/\n"
               "https://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a\n");
+    EXPECT_EQ(GetActiveWindow(), App.MainWindow);
+}
+
+// Enter in About is its OK and opens nothing: the key after it reaches the reader. The link takes
+// the focus only from Tab, and then Enter or Space opens it. (A modal box still open when the script
+// ends is closed by the layer, so each script ends the box itself.)
+TEST_F(WebProgramTest, EnterClosesAboutAndTheLinkOpensOnlyFromTab) {
+    PresetFont();
+    Start();
+    Feed("command 40004\nkey Enter\nkey Right\n");
+    EXPECT_EQ(App.Lesson, kThisWeekLesson + 1) << "Enter ended the box and Right reached the reader";
+    usleep(100000);
+    EXPECT_EQ(ReadWholeFile(opened), "") << "Enter opened the web page";
+    Feed("command 40004\nkey Tab\nkey Enter\nkey Escape\n");
+    EXPECT_EQ(Opened(1), "https://orvendal.org/\n");
+    Feed("command 40004\nkey Tab\nkey Space\nkey Escape\n");
+    EXPECT_EQ(Opened(2), "https://orvendal.org/\nhttps://orvendal.org/\n");
     EXPECT_EQ(GetActiveWindow(), App.MainWindow);
 }
 

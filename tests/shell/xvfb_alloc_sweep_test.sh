@@ -12,7 +12,7 @@ set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 EVERY=${2:-1}
 FIRST=${3:-0}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TEST_NAME=xvfb-alloc-sweep-test
 STEP_TIMEOUT=5
 # shellcheck source=tests/xvfb_lib.sh

@@ -51,6 +51,14 @@ with tempfile.TemporaryDirectory() as tmp:
         ("\"וירא אלהים את האור כי טוב מאוד\" (פסוק ד).", "words: "),
         ("ויש שכתבו \"וירא אלהים את האור כי רע\" בלי מראה מקום.", "[רע -> טוב]"),
         ("\"ויקרא אלהים לאור יום\" (בראשית א, ה - ב, ב).", None),
+        # "she", written הוא in the Torah, is quoted as read
+        ("\"האשה אשר נתתה עמדי היא נתנה לי מן העץ ואכל\" (בראשית ג, יב).", None),
+        # the first word's prefix fits the sentence
+        ("העבד נתן לה ב\"כלי כסף וכלי זהב ובגדים\".", None),
+        # a verse number alone refers to the chapter the heading names
+        ("@left בראשית טו", None),
+        ("\"ויוצא אתו החוצה ויאמר הבט נא השמימה\" (פסוק ה).", None),
+        ("\"ויוצא אתו החוצה ויאמר הבט נא הימה\" (פסוק ה).", "[הימה -> השמימה]"),
     ]
     fixture = os.path.join(tmp, "99.txt")
     with open(fixture, "w", encoding="utf-8") as f:
