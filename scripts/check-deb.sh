@@ -1,29 +1,13 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a user gets it: checks its declared build dependencies, builds it
-# (without its unit tests when DEB_BUILD_OPTIONS does not say otherwise: make test runs them), lints
-# it with no error and no warning, installs it into a throwaway root with dpkg, checks the installed
-# files and runs the installed programs, then purges it and checks that nothing is left.
+# Checks the Debian package as a user gets it: builds it (without its unit tests when
+# DEB_BUILD_OPTIONS does not say otherwise: make test runs them), checks its declared build
+# dependencies against what the build asked for, lints it with no error and no warning, installs it
+# into a throwaway root with dpkg, checks the installed files and runs the installed programs, then
+# purges it and checks that nothing is left.
 # Usage: scripts/check-deb.sh [--no-build]   (--no-build checks the .deb already under build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail() { echo "check-deb: FAIL: $*" >&2; exit 1; }
-
-# Every pkg-config module the package's build requires comes from a package Build-Depends names
-# (benchmarks and fuzz targets are not built for the package), so that the declared build
-# dependencies follow what the CMake files link.
-echo "== build dependencies"
-build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' debian/control)
-modules=$(git ls-files '*CMakeLists.txt' '*.cmake' 2>/dev/null | grep -Ev '^(bench|fuzz)/' | xargs cat |
-    tr '\n' ' ' | grep -o 'pkg_check_modules([^)]*)' | sed 's/^pkg_check_modules([A-Z0-9_]*//; s/)$//' |
-    tr ' ' '\n' | grep -Ev '^(REQUIRED|QUIET|IMPORTED_TARGET|GLOBAL|NO_CMAKE_PATH|NO_CMAKE_ENVIRONMENT_PATH)?$' |
-    sed 's/[<>=].*//' | sort -u)
-[ -n "$modules" ] || fail "no pkg-config module found in the CMake files"
-for module in $modules; do
-    pc=$(pkg-config --variable=pcfiledir "$module")/$module.pc || fail "pkg-config does not know $module"
-    owner=$(dpkg -S "$pc" | head -n 1 | cut -d: -f1)
-    grep -Eq "(^|[ ,])$owner([ ,(]|$)" <<<"$build_depends" ||
-        fail "the build needs $module, from $owner, which debian/control's Build-Depends does not name"
-done
 
 if [ "${1:-}" != "--no-build" ]; then
     DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-nocheck} bash scripts/deb.sh
@@ -32,13 +16,32 @@ version=$(dpkg-parsechangelog -S Version)
 deb=build/orvendal_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "$deb was not built"
 
+# Every pkg-config module the package's build asked for (as its CMake cache records them) comes from
+# a package Build-Depends names, so that the declared build dependencies follow what the program
+# links when that changes.
+echo "== build dependencies"
+cache=build/deb/orvendal-${version%-*}/build/package/CMakeCache.txt
+[ -f "$cache" ] || fail "no CMake cache of the package build at $cache"
+build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' debian/control)
+modules=$(sed -n 's/^__pkg_config_arguments_[A-Za-z0-9_]*:INTERNAL=//p' "$cache" | tr ';' '\n' |
+    grep -Ev '^(REQUIRED|QUIET|IMPORTED_TARGET|GLOBAL|NO_CMAKE_PATH|NO_CMAKE_ENVIRONMENT_PATH)?$' |
+    sed 's/[<>=].*//' | sort -u)
+[ -n "$modules" ] || fail "the package build's CMake cache names no pkg-config module"
+for module in $modules; do
+    pc=$(pkg-config --variable=pcfiledir "$module")/$module.pc || fail "pkg-config does not know $module"
+    owner=$(dpkg -S "$pc" | head -n 1 | cut -d: -f1)
+    grep -Eq "(^|[ ,])$owner([ ,(]|$)" <<<"$build_depends" ||
+        fail "the build needs $module, from $owner, which debian/control's Build-Depends does not name"
+done
+
 echo "== lintian"
 lintian --fail-on error,warning --info --display-level '>=info' "$deb" ||
     fail "lintian found errors or warnings"
 
 echo "== the package's fields"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in culmus xdg-utils libc6; do
+# The keyboard's libraries are opened at run time, so dpkg-shlibdeps cannot see them.
+for dep in culmus xdg-utils libc6 libx11-xcb1 libxkbcommon-x11-0; do
     grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"

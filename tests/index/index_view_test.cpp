@@ -12,11 +12,15 @@ constexpr uint8_t kPlainVisible = 0x81;
 
 class IndexViewTest : public ::testing::Test {
 protected:
-    // A view whose text column at level 1 holds `chars` characters of the monospaced face.
+    // A view whose text column at level 1 holds `chars` characters of the monospaced face. The
+    // letters stay at the Latin codes (alef 97): the face has no Hebrew letters, and those would be
+    // drawn from a proportional fallback face.
     IndexSurface& MakeView(int32_t chars, int32_t height = 200, int32_t left = 0, int32_t top = 0) {
         // The old surface goes first: it releases the bitmaps App holds, which the new one loads.
         surface.reset();
-        surface = std::make_unique<IndexSurface>(400, 400, Rect{0, 0, 10, 10}, MakeFontDesc(kMonoFace, 16));
+        surface = std::make_unique<IndexSurface>(400, 400, Rect{0, 0, 10, 10},
+                                                 MakeFontDesc(kMonoFace, 16, kAlefLatin));
+        App.FontAsciiBase = kAlefLatin;
         advance = surface->Advance();
         int32_t width = kIndexLevelIndent + chars * advance;
         surface->view->left = left;

@@ -10,7 +10,7 @@ TEST_NAME=xvfb-full-screen-dialogs-test
 BUILD_DIR=${1:-build/dev}
 # shellcheck source=tests/xvfb_lib.sh
 source "$(dirname "$0")/../xvfb_lib.sh"
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 [ -x "$READER" ] || fail "build orvendal first"
 need_tools Xvfb xdotool import convert md5sum
 
