@@ -6,7 +6,7 @@
 #     "click 100,200" for the click, the dialog of every control opened by F5, typed into ("control
 #     1013 768", its edit box changed) and closed by Escape ("dialog 2"), and "bye" at the end.
 #   Both modes check the window's class (WM_CLASS "orvendal", "Orvendal"); the reader's title must be
-#     "Orvendal" in WM_NAME and _NET_WM_NAME.
+#     "<the lesson's title> — Orvendal" in WM_NAME and _NET_WM_NAME.
 #   Reader mode: ORVENDAL_PROGRAM=path runs that program instead, with its own settings file and
 #     runtime folder, and checks the window, the exit code and standard error for sanitizer reports.
 # Usage: scripts/xvfb-demo-test.sh [build-dir]   (default build/dev; STEP_TIMEOUT=seconds per step)
@@ -41,8 +41,10 @@ focus_app_window
 xprop -id "$wid" WM_CLASS | grep -qx 'WM_CLASS(STRING) = "orvendal", "Orvendal"' ||
     fail "wrong window class: $(xprop -id "$wid" WM_CLASS)"
 if [ "$MODE" = reader ]; then
-    xprop -id "$wid" WM_NAME | grep -qx 'WM_NAME(STRING) = "Orvendal"' || fail "wrong title: $(xprop -id "$wid" WM_NAME)"
-    xprop -id "$wid" _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = "Orvendal"' ||
+    # The lesson's title stands before the program's name once the first page is drawn.
+    wait_for "the lesson's title in WM_NAME" sh -c \
+        "xprop -id $wid WM_NAME | grep -qxE 'WM_NAME\((STRING|UTF8_STRING)\) = \".+ — Orvendal\"'"
+    xprop -id "$wid" _NET_WM_NAME | grep -qxE '_NET_WM_NAME\(UTF8_STRING\) = ".+ — Orvendal"' ||
         fail "wrong title: $(xprop -id "$wid" _NET_WM_NAME)"
 fi
 xdotool key Right

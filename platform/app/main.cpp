@@ -23,6 +23,9 @@
 
 namespace {
 
+// The activation token this start's launcher gave it, for its own window or the running reader's.
+char StartToken[kInstanceTokenMax + 1];
+
 int NoBoxWithoutDisplay(PlatformWindow*, const char16_t*, const char16_t*, uint32_t) {
     return IDOK;
 }
@@ -48,6 +51,14 @@ int InstanceNameForThisDisplay(char* name, size_t size) {
     return InstanceNameForDisplay("orvendal", useWayland, useWayland ? wayland : x, name, size);
 }
 
+// A request from a later start: its launcher's activation token, when it brought one, lets the
+// window come forward on a compositor that asks for one.
+void OnRequestWithToken(const InstanceRequest& request) {
+    char token[kInstanceTokenMax + 1];
+    if (InstanceTakeToken(token, sizeof token)) SetDisplayActivationToken(token);
+    OnInstanceRequest(request);
+}
+
 // Hands over to the reader already running on this display. Returns -1 to go on as the first
 // reader, or the exit code to end with.
 int HandOver() {
@@ -58,7 +69,13 @@ int HandOver() {
     }
     // The service's thread starts when the shell attaches the service, after the first frame is
     // painted: opening the display runs faster in a process that is still single-threaded.
-    switch (InstanceAcquire(name, OnInstanceRequest, 0, kInstanceListenOnAttach)) {
+    // The token is for the window that comes forward, this start's or the running reader's; programs
+    // started from the reader must not take it for theirs.
+    if (const char* token = getenv("XDG_ACTIVATION_TOKEN"))
+        std::snprintf(StartToken, sizeof StartToken, "%s", token);
+    InstanceSetToken(StartToken);
+    unsetenv("XDG_ACTIVATION_TOKEN");
+    switch (InstanceAcquire(name, OnRequestWithToken, 0, kInstanceListenOnAttach)) {
         case 0:
             return 0;
         case -2:
@@ -101,6 +118,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetDisplayLostHandler(OnDisplayLost);
+    SetDisplayActivationToken(StartToken);
     int code = RunOrvendal(argc, argv, backend);
     InstanceRelease();
     DestroyDisplayBackend();

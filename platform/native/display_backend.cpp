@@ -121,3 +121,11 @@ int DisplayIsWayland() {
     const char* wayland = getenv("WAYLAND_DISPLAY");
     return (!x || !x[0]) && wayland && wayland[0];
 }
+
+void SetDisplayActivationToken(const char* token) {
+#ifdef ORV_WAYLAND
+    SetWaylandActivationToken(token);
+#else
+    (void)token;
+#endif
+}

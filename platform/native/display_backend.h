@@ -27,3 +27,7 @@ void SetDisplayLostHandler(void (*onLost)());
 // Whether the display the program would open is a Wayland compositor's (the backend named by
 // ORVENDAL_BACKEND, else WAYLAND_DISPLAY without DISPLAY), for naming the single instance.
 int DisplayIsWayland();
+// Hands a launcher's activation token (XDG_ACTIVATION_TOKEN) to the backend, which uses it to bring
+// its window forward where the compositor asks for one: this start's at the first show, a later
+// start's at the next raise. Copied; nullptr or "" forgets it. Backends that need none ignore it.
+void SetDisplayActivationToken(const char* token);
