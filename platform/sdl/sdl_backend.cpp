@@ -31,6 +31,7 @@
 #include "platform/sdl/x11_clipboard.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
+#include "platform/window/scale.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -44,6 +45,7 @@ constexpr char kSignalStop = 's';
 
 struct SdlState {
     SDL_Window* window;
+    int32_t scale;  // the display's scale found at start, in 120ths
     uint32_t windowId;
     const Canvas* lastCanvas;  // the layer's canvas, whose address stays for the layer's life
     // What the window's surface holds: the whole of lastCanvas at this size, in this surface of this
@@ -705,25 +707,43 @@ void SetProgramIcon(SDL_Window* window) {
     DeleteBitmap(bitmap);
 }
 
+// The display's scale: the desktop's Xft.dpi on X, else the screen's physical resolution, else 1.
+int32_t FindScale(SDL_Window* window) {
+    if (int32_t scale = ScaleFromXftDpi(SdlXftDpi(window))) return scale;
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, &hdpi, &vdpi) == 0)
+        if (int32_t scale = ScaleFromPhysicalDpi(hdpi)) return scale;
+    return kScaleOne;
+}
+
+// The window's size is logical (the saved size, the portrait default): it opens hidden, learns the
+// display's scale from its X display, and is shown at that many device pixels.
 bool OpenWindow(const SdlOptions& options) {
-    int32_t w = options.width, h = options.height;
-    if (w <= 0 || h <= 0) {
-        SDL_Rect usable = {0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-        DefaultSdlWindowSize(usable.w, usable.h, &w, &h);
-    }
     S.window = SDL_CreateWindow(options.title ? options.title : "Orvendal", SDL_WINDOWPOS_UNDEFINED,
-                                SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_RESIZABLE);
+                                SDL_WINDOWPOS_UNDEFINED, kPortraitWidth, kPortraitHeight,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!S.window) {
         SetError("cannot open a window", SDL_GetError());
         return false;
     }
+    S.scale = FindScale(S.window);
+    int32_t scale = EffectiveScale(S.scale);
+    int32_t w = options.width, h = options.height;
+    if (w <= 0 || h <= 0) {
+        SDL_Rect usable = {0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        DefaultSdlWindowSize(int32_t(int64_t(usable.w) * kScaleOne / scale),
+                             int32_t(int64_t(usable.h) * kScaleOne / scale), &w, &h);
+    }
+    SDL_SetWindowSize(S.window, DeviceCoord(w, scale), DeviceCoord(h, scale));
+    SDL_ShowWindow(S.window);
     S.windowId = SDL_GetWindowID(S.window);
     // Window lists and task bars group windows by WM_CLASS: the instance name is the program's, the
     // class its proper name. SDL sets both to one word, so on X the class hint is set again.
     SetSdlWindowClass(S.window);
     SetSdlMainWindow(S.window);
-    SDL_SetWindowMinimumSize(S.window, kMinWidth, kMinHeight);
+    SDL_SetWindowMinimumSize(S.window, DeviceCoord(kMinWidth, scale), DeviceCoord(kMinHeight, scale));
     // The program draws every pixel itself: the window's own surface (shared memory on X) takes the
     // canvas as it is, with no renderer, texture or GL driver between them.
     if (!SDL_GetWindowSurface(S.window)) {
@@ -885,7 +905,7 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     StartSystemClipboard();
     TheBackend = {"sdl",
                   GetDisplaySize,
-                  [] { return kScaleOne; },
+                  [] { return S.scale; },
                   WaitEvent,
                   NowMs,
                   Present,
