@@ -1,7 +1,7 @@
 # Orvendal: the two commands that matter are `make run` and `make test`.
 # Both install whatever Debian packages are missing first.
 .PHONY: run test deps build asan bench fuzz fuzz-long fuzz-smoke valgrind alloc-sweep alloc-sweep-window check-book clean tool install \
-	uninstall release
+	uninstall release deb check-deb
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
@@ -49,6 +49,7 @@ alloc-sweep-window: build
 	bash tests/shell/xvfb_alloc_sweep_test.sh build/dev 1
 
 check-book: build
+	@python3 scripts/check-quotes.py --counts
 	@python3 scripts/check-book.py
 	@build/dev/tools/orvendal-tool stats | tail -n 1
 
@@ -65,6 +66,15 @@ install: release
 uninstall:
 	@test -f build/release/install_manifest.txt || { echo "nothing installed from this tree"; exit 1; }
 	xargs -d '\n' rm -f < build/release/install_manifest.txt
+
+# The Debian package, built from a copy of the tree under build/deb/; the .deb lands in build/.
+deb: deps
+	@bash scripts/deb.sh
+
+# Builds the package without its unit tests (make test runs them), then lints it, installs it into a
+# throwaway root, runs it there and purges it.
+check-deb: deps
+	@bash scripts/check-deb.sh
 
 clean:
 	rm -rf build

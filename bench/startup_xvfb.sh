@@ -7,9 +7,9 @@
 # The server runs with -noreset (tests/xvfb_lib.sh), as a desktop's does: a server that resets once
 # its last client leaves recompiles its keymap (it runs xkbcomp) while the next run connects, so every
 # run but the first would also time the reset after the run before it (some 14 ms here).
-# Usage: bench/startup_xvfb.sh [PROGRAM] [RUNS]   (default build/bench/platform/sdl/orvendal, 30)
+# Usage: bench/startup_xvfb.sh [PROGRAM] [RUNS]   (default build/bench/platform/app/orvendal, 30)
 set -euo pipefail
-PROGRAM=${1:-build/bench/platform/sdl/orvendal}
+PROGRAM=${1:-build/bench/platform/app/orvendal}
 RUNS=${2:-30}
 [ -x "$PROGRAM" ] || { echo "no reader at $PROGRAM" >&2; exit 2; }
 

@@ -6,6 +6,7 @@
 
 #include "export/plain_text.h"
 #include "export/rtf.h"
+#include "platform/services/alloc.h"
 #include "platform/services/clipboard.h"
 #include "shell/app_state.h"
 #include "view/article_view.h"
@@ -14,8 +15,12 @@ void ExportLesson(ArticleView* view, int append) {
     if (!view || !view->text) return;
     char16_t* text = BuildExportText(view->text, kLessonUntilEndMarker);
     if (!text) return;
-    if (App.FontAsciiBase > 256) PutRtf(text, append);
-    else PutPlainText(text, append);
+    if (App.FontAsciiBase > 256) {
+        PutRtf(text, append);
+    } else {
+        MakeDesktopLines(text);
+        PutPlainText(text, append);
+    }
     std::free(text);
 }
 
@@ -61,6 +66,27 @@ int PutPlainText(const char16_t* text, int append) {
     return block ? 0 : -2;
 }
 
+namespace {
+
+// The plain text beside the rich text: the lesson's text with this desktop's line ends, after the
+// text there when appending. malloc'ed, its size in bytes in *bytes; nullptr without memory.
+char16_t* BuildTextTwin(const uint8_t* oldText, size_t oldTextBytes, const char16_t* text, size_t* bytes) {
+    size_t units = std::char_traits<char16_t>::length(text) + 1;
+    auto* lines = static_cast<char16_t*>(AllocMemory(units * sizeof(char16_t)));
+    if (!lines) return nullptr;
+    std::memcpy(lines, text, units * sizeof(char16_t));
+    MakeDesktopLines(lines);
+    if (!oldTextBytes) {
+        *bytes = 2 * (std::char_traits<char16_t>::length(lines) + 1);
+        return lines;
+    }
+    char16_t* joined = JoinPlainText(oldText, oldTextBytes, lines, bytes);
+    std::free(lines);
+    return joined;
+}
+
+}  // namespace
+
 int PutRtf(const char16_t* text, int append) {
     uint32_t format = RegisterClipboardFormat(kRichTextFormatName);
     size_t oldLength = 0, oldTextBytes = 0;
@@ -74,15 +100,12 @@ int PutRtf(const char16_t* text, int append) {
     EmptyClipboard();
     size_t length = 0, textBytes = 0;
     char* doc = RtfLessonDocument(reinterpret_cast<const char*>(old), oldLength, text, &length);
-    // With no earlier text the lesson's own text is the block: the clipboard copies it anyway.
-    char16_t* plain = doc && oldTextBytes ? JoinPlainText(oldText, oldTextBytes, text, &textBytes) : nullptr;
-    const char16_t* shown = oldTextBytes ? plain : text;
-    if (!oldTextBytes) textBytes = 2 * (std::char_traits<char16_t>::length(text) + 1);
+    char16_t* plain = doc ? BuildTextTwin(oldText, oldTextBytes, text, &textBytes) : nullptr;
     std::free(old);
     std::free(oldText);
     if (doc) SetClipboardBlock(format, doc, length);  // the clipboard keeps the document itself
-    if (doc && shown) SetClipboardData(CF_UNICODETEXT, shown, textBytes);
+    if (doc && plain) SetClipboardData(CF_UNICODETEXT, plain, textBytes);
     CloseClipboard();
     std::free(plain);
-    return doc && shown ? 0 : -2;
+    return doc && plain ? 0 : -2;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "content/lettercode.h"
+#include "content/reading_order.h"
 #include "content/records.h"
 #include "platform/services/alloc.h"
 #include "platform/services/system.h"
@@ -32,21 +33,42 @@ void PutUnits(TextWriter* w, char16_t c, uint32_t n) {
     for (uint32_t i = 0; i < n; i++) PutUnit(w, c);
 }
 
+// A right-to-left text in reading order: the bidirectional algorithm decides which stored
+// character comes where, so numbers, dates and Latin words keep their left-to-right order.
+int PutReadingOrder(TextWriter* w, const uint8_t* bytes, const char16_t* chars, uint32_t length) {
+    auto* order = static_cast<uint32_t*>(AllocMemory(size_t(length) * sizeof(uint32_t)));
+    if (!order) return -2;
+    int rc = ReadingOrder(bytes, length, order);
+    for (uint32_t i = 0; rc == 0 && i < length; i++) {
+        char16_t c = chars[order[i] & kReadIndexMask];
+        PutUnit(w, order[i] & kReadMirrored ? char16_t(MirroredChar(c)) : c);
+    }
+    std::free(order);
+    return rc;
+}
+
 // A paragraph's (or a link's) text converted as the view shows it: Hebrew text for the letter code,
-// any other text unchanged. Returns 0, or -2 when the conversion had no memory.
+// any other text unchanged. Where the Reverse bit asks for reading order, a Hebrew text is put in
+// reading order by the bidirectional algorithm, not reversed whole. Returns 0, or -2 when there
+// was no memory.
 int PutRecordText(TextWriter* w, const uint8_t* bytes, uint32_t length, bool hebrew) {
     if (length == 0) return 0;
+    bool reading = hebrew && (App.Flags & kFlagReverse) && App.FontAsciiBase != kAlefLatin;
+    uint32_t flags = App.Flags;
+    if (reading) App.Flags &= ~kFlagReverse;
     if (hebrew) ConvBuffer.alefOverride = App.FontAsciiBase;
     const char16_t* chars = ConvertForDisplay(bytes, &ConvBuffer, int32_t(length));
     ConvBuffer.alefOverride = kAlefLatin;
+    App.Flags = flags;
     if (!chars) return -2;
+    if (reading) return PutReadingOrder(w, bytes, chars, length);
     for (uint32_t i = 0; i < length; i++) PutUnit(w, chars[i]);
     return 0;
 }
 
-// One record's text and its line ends. Skipped records (an empty special record, a link with id 0)
-// show nothing in the view and export nothing; nor does the back link, which is the reader's way
-// back and no words of the lesson. A link to a lesson is its title, on a line of its own.
+// One record's text and its line ends. A link (the back link too) is its words, on a line of its
+// own. Skipped records (an empty special record, a link with id 0) show nothing in the view and
+// keep an empty line.
 int PutRecord(TextWriter* w, const uint8_t* lesson, const LessonRecord& r) {
     bool hebrew = IsHebrewStyle(r.styleFlags);
     int rc = 0;
@@ -55,7 +77,6 @@ int PutRecord(TextWriter* w, const uint8_t* lesson, const LessonRecord& r) {
             PutUnits(w, u'-', RuleHyphens(r.second));
             break;
         case kRecordLink:
-            if (r.linkId == kBackLinkId) return 0;
             rc = PutRecordText(w, lesson + r.textOffset, r.textLength, hebrew);
             break;
         case kRecordText: {
@@ -65,6 +86,8 @@ int PutRecord(TextWriter* w, const uint8_t* lesson, const LessonRecord& r) {
             if (hebrew) PutUnits(w, u' ', indent);
             break;
         }
+        case kRecordSkipped:
+            break;
         default:
             return 0;
     }
@@ -132,4 +155,21 @@ char16_t* JoinPlainText(const uint8_t* old, size_t oldBytes, const char16_t* tex
     std::memcpy(reinterpret_cast<uint8_t*>(block) + oldBytes, text, 2 * (units + 1));
     *bytes = total;
     return block;
+}
+
+void MakeDesktopLines(char16_t* text) {
+    size_t out = 0, lineStart = 0;
+    for (size_t i = 0; text[i]; i++) {
+        char16_t c = text[i];
+        if (c == u'\r' && text[i + 1] == u'\n') continue;
+        if (c == u'\n' || c == u'\r') {
+            while (out > lineStart && text[out - 1] == u' ') out--;
+            text[out++] = u'\n';
+            lineStart = out;
+            continue;
+        }
+        text[out++] = c;
+    }
+    while (out > lineStart && text[out - 1] == u' ') out--;
+    text[out] = 0;
 }

@@ -32,6 +32,10 @@ int BuildLessonText(const uint8_t* lesson, uint32_t length, char16_t* buffer, si
 // the Reverse bit inverted for a Unicode font), malloc'ed; nullptr when it could not be built.
 char16_t* BuildExportText(const uint8_t* lesson, uint32_t length);
 
+// The text as this desktop's programs take plain text: each CR LF (or lone CR) becomes LF and the
+// spaces that end a line go. In place; the text only shrinks.
+void MakeDesktopLines(char16_t* text);
+
 // A copy of the clipboard's data of `format` (from CheckedAlloc, no terminator; the caller frees it)
 // and its size in bytes in *size: 2 x its length in units for CF_UNICODETEXT, its bytes up to the
 // first zero byte for any other format. nullptr (and *size 0) when the clipboard cannot be opened,

@@ -9,10 +9,16 @@
 
 constexpr char16_t kRichTextFormatName[] = u"Rich Text Format";
 
-// The fixed pieces of the document (their lengths are 196, 52 and 3 bytes).
+// The fixed pieces of the document (their lengths are 196 and 3 bytes).
 extern const char kRtfHeader[];
-extern const char kRtfSeparator[];
 extern const char kRtfClosing[];
+
+// The separator that opens an appended lesson's group (the group ends after the lesson's body,
+// before the document's closing): a centred line of red asterisks in the document's font `font`
+// and colour `colour`, then the lesson's own settings; "\\par" first when endParagraph (the old
+// document's last paragraph is still open). Written to out (of `size` bytes, 0-terminated);
+// returns its length.
+size_t RtfSeparator(char* out, size_t size, unsigned font, unsigned colour, bool endParagraph);
 
 // A Hebrew presentation form and its canonical decomposition (unused units 0).
 struct Decomposition {
@@ -30,8 +36,9 @@ const Decomposition* FindDecomposition(char16_t c);
 char* RtfBody(const char16_t* text);
 
 // The clipboard's rich text after a Copy (old nullptr or oldLength 0) or an Append onto the
-// `oldLength` bytes of `old`: header or old document with its closing replaced by the separator,
-// then `body`, then the closing. malloc'ed and 0-terminated, with one byte more after the 0 (a
+// `oldLength` bytes of `old`: the header and `body`; or the old document, with a Hebrew font and a
+// red colour added to its tables when it has none, its closing replaced by the separator's group
+// holding `body`. Then the closing. malloc'ed and 0-terminated, with one byte more after the 0 (a
 // block SetClipboardBlock takes); its length without the 0 in *length. nullptr without memory.
 char* RtfDocument(const char* old, size_t oldLength, const char* body, size_t* length);
 

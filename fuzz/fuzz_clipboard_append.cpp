@@ -14,6 +14,8 @@
 namespace {
 
 const char16_t kText[] = u"\u05d0\u05d1\u05d2 abc\r\n\u05e9\u05dc\u05d5\u05dd\r\n";
+// The same text as the rich text's plain twin holds it: this desktop's line ends.
+const char16_t kTwin[] = u"\u05d0\u05d1\u05d2 abc\n\u05e9\u05dc\u05d5\u05dd\n";
 
 std::string Held(uint32_t format) {
     size_t size = 0;
@@ -39,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r != 0) std::abort();
         if (!OpenClipboard(nullptr)) std::abort();
         std::string text = Held(CF_UNICODETEXT);
-        std::string mine(reinterpret_cast<const char*>(kText), sizeof kText);
+        std::string mine = rich ? std::string(reinterpret_cast<const char*>(kTwin), sizeof kTwin)
+                                : std::string(reinterpret_cast<const char*>(kText), sizeof kText);
         // The old text's whole units come first (up to its zero unit), then the new text with its zero.
         if (text.size() < mine.size() || text.compare(text.size() - mine.size(), mine.size(), mine) != 0)
             std::abort();

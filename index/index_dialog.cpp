@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "index/bookmark_section.h"
+#include "index/index_current.h"
 #include "index/index_sections.h"
 #include "index/index_view.h"
 #include "index/navigation.h"
@@ -46,6 +47,7 @@ void OnSize(IndexDialogState* state, intptr_t lParam) {
     RestoreOpenState(list, saved);
     std::free(saved);
     if (list->scrollLimit == 0) list->firstLine = 0;
+    ScrollIndexCurrentIntoView(list);
     DrawIndex(list, 1);
     UpdateIndexScrollBar(state);
 }
@@ -57,25 +59,34 @@ void OnPaint(IndexDialogState* state) {
     EndPaint(state->dialog, &ps);
 }
 
-void ScrollList(IndexDialogState* state, int32_t delta) {
-    ScrollIndex(state->list, delta, 1, 1);
-    UpdateIndexScrollBar(state);
+// A lesson chosen (r > 0) ends the dialog with it; a section opened or closed (r < 0) changes the
+// scroll bar's range.
+void ActOnResult(IndexDialogState* state, int32_t r) {
+    if (r > 0) {
+        state->chosenLesson = uint16_t(r);
+        EndDialog(state->dialog, IDOK);
+    } else if (r < 0) {
+        UpdateIndexScrollBar(state);
+    }
 }
 
-// Up and Page Up move one line up, Down and Page Down one line down. Returns 1 for those keys.
+// The list's keys move its current row (index/index_current.h); Enter acts on the row. Returns 1 for
+// those keys.
 intptr_t OnKeyDown(IndexDialogState* state, uintptr_t key) {
-    switch (key) {
-        case VK_PRIOR:
-        case VK_UP:
-            ScrollList(state, -1);
-            return 1;
-        case VK_NEXT:
-        case VK_DOWN:
-            ScrollList(state, +1);
-            return 1;
-        default:
-            return 0;
+    if (key == VK_RETURN) {
+        ActOnResult(state, ActOnIndexCurrent(state->list));
+        return 1;
     }
+    if (!MoveIndexCurrent(state->list, int(key))) return 0;
+    UpdateIndexScrollBar(state);
+    return 1;
+}
+
+// The dialog has no controls and keeps the focus itself: Enter is the list's while it has a current
+// row (else it is the dialog's OK); Escape stays the dialog's.
+intptr_t OnGetDlgCode(IndexDialogState* state, uintptr_t key) {
+    if (key == VK_RETURN && CurrentIndexLine(state->list) >= 0) return DLGC_WANTALLKEYS;
+    return DLGC_WANTARROWS;
 }
 
 int32_t ScrollCodeDelta(const IndexView* list, int code, int32_t position) {
@@ -109,13 +120,7 @@ void OnVScroll(IndexDialogState* state, uintptr_t wParam, intptr_t lParam) {
 }
 
 void OnTap(IndexDialogState* state, intptr_t lParam) {
-    int32_t r = HitTestIndex(state->list, LowWord(uintptr_t(lParam)), HighWord(uintptr_t(lParam)));
-    if (r > 0) {
-        state->chosenLesson = uint16_t(r);
-        EndDialog(state->dialog, IDOK);
-    } else if (r < 0) {
-        UpdateIndexScrollBar(state);
-    }
+    ActOnResult(state, HitTestIndex(state->list, LowWord(uintptr_t(lParam)), HighWord(uintptr_t(lParam))));
 }
 
 intptr_t OnCommand(IndexDialogState* state, uintptr_t wParam) {
@@ -160,6 +165,7 @@ void CreateIndexList(IndexDialogState* state) {
     if (LayoutIndex(state->list, data, 0) != 0) std::free(data.bytes);
     OpenSectionOfLesson(state->list, state->chosenLesson);
     ComputeIndexScrollLimit(state->list);
+    SetCurrentIndexLesson(state->list, state->chosenLesson);
     UpdateIndexScrollBar(state);
 }
 
@@ -184,6 +190,8 @@ intptr_t IndexDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wPa
             return 0;
         case WM_KEYDOWN:
             return OnKeyDown(state, wParam);
+        case WM_GETDLGCODE:
+            return OnGetDlgCode(state, wParam);
         case WM_VSCROLL:
             OnVScroll(state, wParam, lParam);
             return 1;

@@ -1,7 +1,8 @@
 // The index dialog, "Choose Section": a modal dialog filling the screen whose whole client area is
 // the index list (with the Bookmarks section in front) beside a vertical scroll bar. A tap on a
-// lesson ends it with that lesson; a tap on a heading opens or closes the section; OK, Cancel and
-// Escape end it without a choice. The list itself is index/index_view.h and index/index_sections.h.
+// lesson, or Enter on the current row, ends it with that lesson; a tap or Enter on a heading opens or
+// closes the section; the list's keys move the current row; OK, Cancel and Escape end it without a
+// choice. The list itself is index/index_view.h, index/index_sections.h and index/index_current.h.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,13 @@
 // first of its lines on the screen.
 #include "content/lettercode.h"
 #include "content/records.h"
+#include "index/index_current.h"
 #include "index/index_view.h"
 
 namespace {
+
+constexpr Colour kIndexCurrentBack = Rgb(0, 0, 128);
+constexpr Colour kIndexCurrentText = Rgb(255, 255, 255);
 
 // The box of the entry whose first line on the screen is `line`, drawn at y: plus or minus for a
 // section heading as it is closed or open, a page for anything else.
@@ -33,6 +37,11 @@ int DrawIndex(IndexView* view, int erase) {
     PlatformFont* kept = SelectIndexFont(view, selected | kStyleSetColour);
     if (erase) FillViewRect(dc, view->left, view->top, view->width, view->height, GetStockBrush(kWhiteBrush));
 
+    int32_t current = CurrentIndexLine(view);
+    uint32_t currentEnd = current < 0 ? 0 : uint32_t(current) + 1;
+    while (current >= 0 && view->lines[currentEnd].style &&
+           SameIndexEntry(view->lines[currentEnd - 1], view->lines[currentEnd]))
+        currentEnd++;
     int32_t y = view->top, free = view->height;
     const IndexLine* last = nullptr;
     for (; view->lines[i].style; i++) {
@@ -43,8 +52,17 @@ int DrawIndex(IndexView* view, int erase) {
             SelectIndexFont(view, line.style | kStyleSetColour);
             selected = line.style;
         }
+        bool highlighted = current >= 0 && i >= uint32_t(current) && i < currentEnd;
+        // The current row is marked across the view's whole width, the width a tap on it takes.
+        if (highlighted)
+            FillRectColour(dc, {view->left, y, view->left + view->width, y + line.height}, kIndexCurrentBack);
         if (!last || !SameIndexEntry(*last, line)) DrawEntryBox(view, line, y);
-        DrawRun(dc, view->data + line.textOffset, line.count, line.x, y, line.extent, line.height);
+        const uint8_t* text = view->data + line.textOffset;
+        if (highlighted)
+            DrawRunColoured(dc, text, line.count, line.x, y, line.extent, line.height, kIndexCurrentText,
+                            kIndexCurrentBack);
+        else
+            DrawRun(dc, text, line.count, line.x, y, line.extent, line.height);
         last = &line;
         y += line.height;
         free -= line.height;

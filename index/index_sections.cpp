@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "content/records.h"
+#include "index/index_current.h"
 
 namespace {
 
@@ -61,14 +62,12 @@ int32_t HitTestIndex(IndexView* view, int32_t x, int32_t y) {
         return 0;
     int64_t hit = LineAtY(view, y);
     if (hit < 0) return kIndexBelowLines;
+    // The whole width of the row is the entry's, not only its letters: a finger or a pointer that
+    // lands in the indent or beside the box still means that row. The row becomes the current one.
     const IndexLine& line = view->lines[hit];
-    int32_t textLeft = line.x, textRight = int32_t(line.x) + line.extent;
-    if (x >= textLeft && x <= textRight + kIndexLevelIndent) {
-        if (IsIndexLeaf(line.id)) return IndexNumber(line.id);
-        return ToggleSection(view, uint32_t(hit));
-    }
-    if (IsIndexSection(line.id) && x > textRight) return ToggleSection(view, uint32_t(hit));
-    return 0;
+    SetCurrentIndexLine(view, uint32_t(hit));
+    if (IsIndexLeaf(line.id)) return IndexNumber(line.id);
+    return ToggleSection(view, uint32_t(hit));
 }
 
 int32_t ToggleSection(IndexView* view, uint32_t tapped) {

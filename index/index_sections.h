@@ -11,10 +11,10 @@
 // HitTestIndex's answer for a tap below the last line that fits.
 constexpr int32_t kIndexBelowLines = INT32_MIN;
 
-// A tap at (x, y) in the dialog's client coordinates. Returns the lesson (1..0x3FFF) of a leaf whose
-// text or box (up to 13 pixels right of the text) was hit; minus the section number after a heading
-// was opened or closed (a tap between the left edge of its text and the view's right edge); 0 for a
-// tap outside the view or beside an entry; kIndexBelowLines below the last line that fits.
+// A tap at (x, y) in the dialog's client coordinates, anywhere across a row: the row's entry becomes
+// the current one. Returns the lesson (1..0x3FFF) of a leaf; minus the section number after a
+// heading was opened or closed; 0 for a tap outside the view; kIndexBelowLines below the last line
+// that fits.
 int32_t HitTestIndex(IndexView* view, int32_t x, int32_t y);
 // Opens or closes the heading that line `tapped` belongs to and redraws. Closing hides everything
 // below it that is indented at least as far as its first child; opening shows its direct children

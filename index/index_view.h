@@ -41,8 +41,9 @@ struct IndexView {
     uint16_t visibleCount;  // lines with the visible bit
     uint16_t lineCount;
     uint16_t capacity;
-    uint16_t scrollLimit;  // largest useful firstLine
-    uint32_t dataLength;   // bytes of data that may be read
+    uint16_t scrollLimit;   // largest useful firstLine
+    uint32_t dataLength;    // bytes of data that may be read
+    uint16_t currentEntry;  // the keyboard's row: its entry's place in the list + 1 (0: none)
 };
 
 constexpr int32_t kIndexLevelIndent = 13;  // pixels per level

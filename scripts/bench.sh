@@ -9,9 +9,9 @@ for b in build/bench/bench/bench_*; do
 done
 
 # Start-up to the first frame of the real reader under Xvfb, warm font caches.
-if [ -x build/bench/platform/sdl/orvendal ]; then
+if [ -x build/bench/platform/app/orvendal ]; then
     echo "== start-up to first frame (Xvfb)"
-    bash bench/startup_xvfb.sh build/bench/platform/sdl/orvendal 40
+    bash bench/startup_xvfb.sh build/bench/platform/app/orvendal 40
 fi
 
 # The floors under it: the same start on SDL2 alone, and on Xlib alone (what a leaner backend starts

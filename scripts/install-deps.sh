@@ -7,12 +7,14 @@ PACKAGES=(
     build-essential g++ cmake ninja-build pkg-config make
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libfribidi-dev libpcre2-dev
+    libx11-dev libx11-xcb-dev libxext-dev libxi-dev libxkbcommon-dev libxkbcommon-x11-dev libfreetype-dev libfontconfig-dev libpng-dev libfribidi-dev libpcre2-dev
     culmus fonts-dejavu-core fontconfig
     xvfb xdotool xclip x11-utils x11-apps x11-xkb-utils xauth xterm imagemagick
     valgrind
     hspell
+    libreoffice-writer-nogui
     desktop-file-utils appstream man-db groff-base xdg-utils
+    dpkg-dev debhelper lintian
 )
 
 missing=()

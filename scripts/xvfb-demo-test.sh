@@ -13,7 +13,7 @@
 set -euo pipefail
 
 BUILD_DIR=${1:-${BUILD_DIR:-build/dev}}
-PROGRAM=${ORVENDAL_PROGRAM:-$BUILD_DIR/platform/sdl/orvendal-demo}
+PROGRAM=${ORVENDAL_PROGRAM:-$BUILD_DIR/platform/app/orvendal-demo}
 MODE=demo
 [ -n "${ORVENDAL_PROGRAM:-}" ] && MODE=reader
 STEP_TIMEOUT=${STEP_TIMEOUT:-5}

@@ -39,7 +39,8 @@ int32_t SearchStringLength() {
 
 // Checks the pattern bytes before the last one backwards from `pos - 1`, the last having matched
 // at pos. Stores the hit's length in *length on a hit.
-int MatchBefore(const uint8_t* first, const uint8_t* pattern, int32_t count, const uint8_t* pos, int32_t* length) {
+int MatchBefore(const uint8_t* first, const uint8_t* pattern, int32_t count, const uint8_t* pos,
+                int32_t* length) {
     int32_t q = count - 2;
     ptrdiff_t r = (pos - first) - 1;  // text index from first
     for (; q >= 0 && r >= 0; q--, r--) {
@@ -56,6 +57,36 @@ int MatchBefore(const uint8_t* first, const uint8_t* pattern, int32_t count, con
     if (q >= 0) return kMatchNextPosition;  // the text ran out first
     *length = int32_t((pos - first) - r);
     return kMatchHit;
+}
+
+// The search string as the matcher takes it. A `*` at either end stands for any run, none
+// included, so it adds nothing to what must match and goes; a pattern of stars alone stays
+// literal. A `?` left at the stored end (the reading start of the word) is any one character.
+struct EdgePattern {
+    const uint8_t* bytes;
+    int32_t count;
+    bool anyLast;  // the last byte is an edge `?`
+};
+
+EdgePattern TrimEdges(const uint8_t* pattern, int32_t count) {
+    int32_t first = 0, end = count;
+    while (first < end && pattern[first] == '*') first++;
+    while (end > first && pattern[end - 1] == '*') end--;
+    if (first == end) return {pattern, count, false};
+    return {pattern + first, end - first, end - first > 1 && pattern[end - 1] == '?'};
+}
+
+// WildcardMatch for a whole search string, whose last byte may be an edge `?`: then every position
+// down from `last` may end the hit.
+const uint8_t* MatchEdgePattern(const uint8_t* first, const EdgePattern& p, const uint8_t* last,
+                                int32_t* length) {
+    if (!p.anyLast) return WildcardMatch(first, p.bytes, p.count, last, length);
+    for (ptrdiff_t at = last - first; at >= 0; at--) {
+        int rc = MatchBefore(first, p.bytes, p.count, first + at, length);
+        if (rc == kMatchNone) return nullptr;
+        if (rc == kMatchHit) return first + at;
+    }
+    return nullptr;
 }
 
 uint16_t NoHit(uint16_t* length) {
@@ -139,8 +170,9 @@ bool TailMatchesAt(const PatternTail& t, const uint8_t* text, uint32_t pos) {
 }
 
 // The candidates for a tail hit: positions holding the last byte with the farthest literal at its
-// distance d before it and the nearest literal at its own. Each scanner checks the positions from `pos` on, a block at a time, and
-// returns 1 when the tail matches at one, 0 when none did, leaving *pos where the blocks ended.
+// distance d before it and the nearest literal at its own. Each scanner checks the positions from `pos` on, a
+// block at a time, and returns 1 when the tail matches at one, 0 when none did, leaving *pos where the blocks
+// ended.
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) inline uint32_t CandidatesAvx2(const uint8_t* at, uint32_t d, uint32_t dn,
                                                                __m256i wantLast, __m256i wantFar,
@@ -153,7 +185,7 @@ __attribute__((target("avx2"))) inline uint32_t CandidatesAvx2(const uint8_t* at
 }
 
 __attribute__((target("avx2"))) int ScanTailAvx2(const PatternTail& t, const uint8_t* text, uint32_t length,
-                                                   uint32_t d, uint32_t* pos) {
+                                                 uint32_t d, uint32_t* pos) {
     __m256i wantLast = _mm256_set1_epi8(char(t.pattern[t.count - 1]));
     __m256i wantFar = _mm256_set1_epi8(char(t.pattern[t.farthest]));
     __m256i wantNear = _mm256_set1_epi8(char(t.pattern[t.near]));
@@ -216,7 +248,13 @@ uint8_t* LoadLessonBytes(uint16_t lesson, uint32_t* length) {
 int LessonMayMatch(const uint8_t* text, uint32_t length) {
     int32_t count = SearchStringLength();
     if (!text || count == 0) return 0;
-    const uint8_t* pattern = App.SearchString;
+    // Trailing wildcards only widen what matches: the rest must be in the lesson all the same.
+    EdgePattern edges = TrimEdges(App.SearchString, count);
+    const uint8_t* pattern = edges.bytes;
+    count = edges.count;
+    if (edges.anyLast)
+        while (count > 0 && (pattern[count - 1] == '?' || pattern[count - 1] == '*')) count--;
+    if (count == 0) return 1;
     PatternTail tail = TailOf(pattern, count);
     // Every literal before the tail must be somewhere in the lesson too.
     for (int32_t q = 0; q + 1 < tail.start; q++)
@@ -256,6 +294,7 @@ const uint8_t* WildcardMatch(const uint8_t* first, const uint8_t* pattern, int32
 uint16_t SearchLesson(const uint8_t* text, uint16_t start, uint16_t* length) {
     int32_t count = SearchStringLength();
     if (!text || count == 0) return NoHit(length);
+    EdgePattern pattern = TrimEdges(App.SearchString, count);
     ParagraphSpan span;
     uint32_t next = 0;
     for (uint32_t off = 0; NextParagraphSpan(text, off, &span, &next); off = next) {
@@ -263,7 +302,7 @@ uint16_t SearchLesson(const uint8_t* text, uint16_t start, uint16_t* length) {
         if (start < span.first && span.end == span.first) continue;  // nothing to search
         uint32_t high = start >= span.first ? start : span.end - 1;
         int32_t n = 0;
-        const uint8_t* hit = WildcardMatch(text + span.first, App.SearchString, count, text + high, &n);
+        const uint8_t* hit = MatchEdgePattern(text + span.first, pattern, text + high, &n);
         if (hit) {
             if (length) *length = uint16_t(n);
             return uint16_t(hit - text);

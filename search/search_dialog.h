@@ -15,13 +15,17 @@ constexpr int32_t kSearchTextLimit = 33;  // characters the edit box takes
 constexpr int kNoKey = -1;
 
 // The keyboard picture's cells: nine keys of 17 x 25 pixels in each of the top three rows, numbered
-// from the right, and the space bar (key 0) over columns 2 to 6 of the bottom row.
+// from the right; in the bottom row the erase key over columns 0 and 1, the space bar (key 0) over
+// columns 2 to 6, and the search signs ? and * in columns 7 and 8.
 constexpr int32_t kKeyboardWidth = 154;
 constexpr int32_t kKeyboardHeight = 95;
 constexpr int32_t kKeyWidth = 17;
 constexpr int32_t kKeyHeight = 25;
 // The stored letter each key 1..27 types (key k: index k - 1).
 extern const char KeyboardTable[28];
+constexpr int kKeyQuestion = 28;  // types ?, one character of any kind in a search
+constexpr int kKeyStar = 29;      // types *, any run of characters
+constexpr int kKeyErase = 30;     // erases the selection, or the character typed last
 
 // The dialog procedure.
 intptr_t SearchDialog(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -29,8 +33,10 @@ intptr_t SearchDialog(PlatformWindow* dialog, uint32_t message, uintptr_t wParam
 // else 0 (Cancel, OK with an empty box, or no dialog).
 int RunSearchDialog(PlatformWindow* owner);
 
-// The key (0..27) under a tap at client pixel (x, y) of the dialog, or kNoKey.
+// The key (0..kKeyErase) under a tap at client pixel (x, y) of the dialog, or kNoKey.
 int KeyAtPoint(PlatformWindow* dialog, int32_t x, int32_t y);
 // Types key `key`'s character into the edit box in place of its selection and puts the caret
-// before it, so that the next key goes to its left. Keys outside 0..27 do nothing.
+// before it, so that the next key goes to its left. kKeyErase takes the selection away, or else the
+// character right of the caret (the one typed last), or at the end of the text the one left of it.
+// Other keys outside 0..kKeyStar do nothing.
 void InsertKey(PlatformWindow* dialog, int key);

@@ -36,10 +36,11 @@ char16_t Storable(char16_t c) {
     return c;
 }
 
-// The storable characters of `logical`, without white space at either end. Returns the count.
-int32_t KeepStorable(const char16_t* logical, FriBidiChar* kept) {
+// The storable characters of `logical`, at most `limit` of them from its start, without white
+// space at either end. Returns the count.
+int32_t KeepStorable(const char16_t* logical, int32_t limit, FriBidiChar* kept) {
     int32_t n = 0;
-    for (const char16_t* p = logical; *p; p++) {
+    for (const char16_t* p = logical; *p && n < limit; p++) {
         char16_t c = Storable(*p);
         if (!c || (c == ' ' && n == 0)) continue;
         kept[n++] = c;
@@ -64,13 +65,14 @@ int32_t VisualSearchText(const char16_t* logical, int32_t alef, char16_t* out, i
     FriBidiChar* visual = static_cast<FriBidiChar*>(AllocMemory((length + 1) * sizeof(FriBidiChar)));
     int32_t written = -1;
     if (kept && visual) {
-        int32_t n = KeepStorable(logical, kept);
+        int32_t n = KeepStorable(logical, capacity - 1, kept);
         FriBidiParType direction = FRIBIDI_PAR_RTL;
         if (n == 0 || fribidi_log2vis(kept, n, &direction, visual, nullptr, nullptr, nullptr)) {
             written = 0;
-            for (int32_t i = 0; i < n && written < capacity - 1; i++) {
+            for (int32_t i = 0; i < n; i++) {
                 FriBidiChar c = visual[i];
-                out[written++] = IsHebrewLetter(c) ? char16_t(alef + int32_t(c - kFirstHebrewLetter)) : char16_t(c);
+                out[written++] =
+                    IsHebrewLetter(c) ? char16_t(alef + int32_t(c - kFirstHebrewLetter)) : char16_t(c);
             }
             out[written] = 0;
         }

@@ -10,8 +10,9 @@
 // visual order, Hebrew letters become alef + their index, Hebrew punctuation and typographic
 // quotes and dashes their plain forms, white space a space, and what the letter coding cannot hold
 // (vowel points, cantillation, other characters above U+00FF, control characters) is dropped, as
-// is white space at either end. Writes at most capacity - 1 characters and a 0 to out; returns
-// how many were written, or -1 when no working memory could be had (out is then empty).
+// is white space at either end. Of a longer text the first capacity - 1 characters that are kept
+// (in reading order, after the dropping) are taken; writes them and a 0 to out and returns how
+// many, or -1 when no working memory could be had (out is then empty).
 int32_t VisualSearchText(const char16_t* logical, int32_t alef, char16_t* out, int32_t capacity);
 
 // One typed character as the edit box shows it for letter code `alef`: a Hebrew letter becomes

@@ -15,6 +15,19 @@ constexpr int32_t kLinkPoints = 10;
 constexpr Colour kLinkColour = Rgb(0, 0, 255);
 constexpr Colour kLinkBack = Rgb(255, 255, 255);
 constexpr char16_t kLinkFace[] = u"Tahoma";
+constexpr Colour kLinkFocusColour = Rgb(0, 0, 0);
+
+// Whether Tab has moved the focus in the open dialog. Until then the dialog keeps the focus itself,
+// so that Enter is OK (the default) and does not open the web page.
+bool Tabbed = false;
+
+// A one-pixel frame just inside r.
+void DrawFocusFrame(DeviceContext* dc, const Rect& r) {
+    FillRectColour(dc, {r.left, r.top, r.right, r.top + 1}, kLinkFocusColour);
+    FillRectColour(dc, {r.left, r.bottom - 1, r.right, r.bottom}, kLinkFocusColour);
+    FillRectColour(dc, {r.left, r.top, r.left + 1, r.bottom}, kLinkFocusColour);
+    FillRectColour(dc, {r.right - 1, r.top, r.right, r.bottom}, kLinkFocusColour);
+}
 
 // Takes the link font off the button before deleting it.
 void DeleteLinkFont(PlatformWindow* dialog) {
@@ -75,9 +88,11 @@ void DrawLinkButton(PlatformWindow*, int32_t, const DrawItemStruct* item) {
     SetTextColour(item->dc, kLinkColour);
     SetBackMode(item->dc, kTransparent);
     SetBackColour(item->dc, kLinkBack);
-    // White behind the text over the whole item, pressed or focused alike.
+    // White behind the text over the whole item, pressed or focused alike; the keyboard's focus
+    // shows as a frame.
     FillRectColour(item->dc, item->rcItem, kLinkBack);
     DrawTextAt(item->dc, GetSystemMetrics(SM_CXEDGE) / 2, 0, text, length);
+    if (item->itemState & ODS_FOCUS) DrawFocusFrame(item->dc, item->rcItem);
 }
 
 intptr_t AboutDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -85,7 +100,14 @@ intptr_t AboutDialogProc(PlatformWindow* dialog, uint32_t message, uintptr_t wPa
     switch (message) {
         case WM_INITDIALOG:
             AboutLinkFont = PrepareLinkButton(dialog);
+            Tabbed = false;
+            SetFocus(dialog);
             return 0;
+        case WM_NEXTDLGCTL:
+            Tabbed = true;
+            return 0;
+        case WM_SETFOCUS:
+            return Tabbed ? 0 : 1;  // 1 keeps the focus on the dialog, off the link
         case WM_DRAWITEM:
             DrawLinkButton(dialog, int32_t(wParam), reinterpret_cast<const DrawItemStruct*>(lParam));
             return 0;

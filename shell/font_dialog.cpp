@@ -73,13 +73,13 @@ void SelectAlefRadio(PlatformWindow* dialog, int32_t alefCode) {
 }
 
 // The families in list order (the list box sorts them), the description's face selected by prefix.
-// With no face chosen yet, the face that draws Hebrew best is selected instead.
+// With no face chosen yet, a Hebrew text face is selected instead.
 void FillFaceList(PlatformWindow* dialog, const FontDesc* desc) {
     SendDlgItemMessage(dialog, kIdFaceList, LB_RESETCONTENT, 0, 0);
     for (const FontListNode* n = FontDialog()->head; n; n = n->next)
         ListMessage(dialog, kIdFaceList, LB_ADDSTRING, 0, n->faceName);
     char16_t best[32];
-    if (desc->faceName[0] || DefaultFaceName(best, 32) == 0) {
+    if (desc->faceName[0] || HebrewTextFaceName(best, 32) == 0) {
         ListMessage(dialog, kIdFaceList, LB_SELECTSTRING, uintptr_t(-1), desc->faceName);
         return;
     }
@@ -149,6 +149,24 @@ void CommitChoice(PlatformWindow* dialog) {
     }
 }
 
+// Typed text in the preview box reads as the lesson does: the caret steps back over each character
+// typed other than a Latin letter or digit, so the next one goes to its left ("שלום" typed shows
+// שלום), as in the search box. A change of more than one character (new letters, a paste) is left
+// as it is.
+int32_t previewLength;
+void KeepPreviewInReadingOrder(PlatformWindow* dialog) {
+    char16_t text[256];
+    int32_t n = int32_t(GetDlgItemText(dialog, kIdPreview, text, 256));
+    uint32_t start = 0, end = 0;
+    SendDlgItemMessage(dialog, kIdPreview, EM_GETSEL, uintptr_t(&start), intptr_t(&end));
+    bool typedOne = n == previewLength + 1 && start == end && start > 0 && int32_t(start) <= n;
+    previewLength = n;
+    if (!typedOne) return;
+    char16_t c = text[start - 1];
+    bool leftToRight = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!leftToRight) SendDlgItemMessage(dialog, kIdPreview, EM_SETSEL, start - 1, intptr_t(start - 1));
+}
+
 intptr_t OnFontCommand(PlatformWindow* dialog, uint16_t id, uint16_t code) {
     switch (id) {
         case IDOK:
@@ -166,6 +184,9 @@ intptr_t OnFontCommand(PlatformWindow* dialog, uint16_t id, uint16_t code) {
             // A choice, not the focus arriving: the face list gets the focus as the dialog opens,
             // and that must not apply the Hebrew rule to a stored face before the reader chose.
             if (code == LBN_SELCHANGE || code == LBN_DBLCLK) ApplyFontChoice(dialog, kApplyHebrewRule);
+            return 0;
+        case kIdPreview:
+            if (code == EN_CHANGE) KeepPreviewInReadingOrder(dialog);
             return 0;
         case kIdAlef97:
         case kIdAlef224:

@@ -6,7 +6,8 @@
 #include "shell/app_state.h"
 
 void InitFullScreenDialog(PlatformWindow* dialog, uint32_t flags) {
-    ShInitDlgInfo info = {SHIDIM_FLAGS, dialog, flags | (FullScreen ? 0u : SHIDIF_DONEBUTTON)};
+    // The caption's OK is the way out a finger has: full screen keeps it too.
+    ShInitDlgInfo info = {SHIDIM_FLAGS, dialog, flags | SHIDIF_DONEBUTTON};
     SHInitDialog(&info);
     if (!FullScreen) return;
     Rect r;

@@ -10,7 +10,7 @@ struct PlatformWindow;
 // Flags the index dialog passes: sized to the full screen, input panel down, no menu bar.
 constexpr uint32_t kIndexDialogShellFlags = 0x1E;
 
-// Runs SHInitDialog for `dialog` with `flags`, adding the caption's OK button when the program is
-// not in full-screen mode; in full-screen mode moves the dialog to y 0, keeping its left edge, with
-// its right and bottom edges as width and height, without repainting.
+// Runs SHInitDialog for `dialog` with `flags` and the caption's OK button; in full-screen mode moves
+// the dialog to y 0, keeping its left edge, with its right and bottom edges as width and height,
+// without repainting.
 void InitFullScreenDialog(PlatformWindow* dialog, uint32_t flags);

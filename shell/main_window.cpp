@@ -164,6 +164,11 @@ void OnWindowPosChanged(PlatformWindow* window, intptr_t lParam) {
 
 }  // namespace
 
+void ApplyReadingFont(PlatformWindow* window) {
+    SetViewFont(App.View, &App.Font);
+    UpdateScrollBar(window);
+}
+
 int DoCommand(PlatformWindow* window, uint16_t command) {
     switch (command) {
         case kCmdChooseArticle:
@@ -187,6 +192,8 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
             }
             return 0;
         case kCmdSearchAgain:
+            // Nothing to search again for yet: ask for it, rather than do nothing without a word.
+            if (!App.SearchString[0]) return DoCommand(window, kCmdSearch);
             SearchAgain(window);
             return 0;
         case kCmdReverse:
@@ -210,7 +217,7 @@ int DoCommand(PlatformWindow* window, uint16_t command) {
             RunAboutDialog(window);
             return 0;
         case kCmdFont:
-            if (RunFontDialog(window, &App.Font) == IDOK) SetViewFont(App.View, &App.Font);
+            if (RunFontDialog(window, &App.Font) == IDOK) ApplyReadingFont(window);
             return 0;
         case kCmdExit:
             DestroyWindow(window);

@@ -29,3 +29,5 @@ constexpr uint16_t kCmdAppend = 40009;
 intptr_t MainWindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Runs command `command` for the main window. Returns 0 when it was handled, 1 when not.
 int DoCommand(PlatformWindow* window, uint16_t command);
+// Lays the view out again in App.Font and brings the scroll bar in step with it.
+void ApplyReadingFont(PlatformWindow* window);

@@ -17,6 +17,12 @@ void LoadSettings();
 // settings file is written before it returns.
 void SaveAndQuit();
 
+// When the settings file could not be read whole: keeps it aside at once and says so, on standard
+// error and in a message box over the main window (App.MainWindow, which must be up). The exit
+// sequence then replaces the file without keeping or reporting it again. Nothing when it was whole;
+// a copy that cannot be made now is tried and reported by the exit sequence.
+void ReportDamagedSettings();
+
 // For a run that must leave no trace (timing start-up): drops what was written since the settings
 // were read ("Program Path"), and makes the exit sequence release what App holds and end the
 // message loop without writing anything.

@@ -1,12 +1,16 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "calendar/this_week.h"
 #include "platform/draw/gdi.h"
-#include "platform/services/registry.h"
 #include "platform/services/instance.h"
+#include "platform/services/registry.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
 #include "shell/font_dialog.h"
@@ -20,6 +24,34 @@ namespace {
 
 constexpr uint32_t kMainExStyle = WS_EX_CAPTIONOKBTN;
 constexpr char16_t kTaskBarClass[] = u"HHTaskBar";
+
+// Whether the key is the Exit item's shortcut (Ctrl+Q), taken from the Go menu as the main loop's.
+bool IsExitKey(const Message* msg) {
+    Accelerator keys[kMaxAccelerators];
+    int count = std::min(BuildMenuAccelerators(GoMenu(), keys, kMaxAccelerators), kMaxAccelerators);
+    uint32_t mods = msg->mods & (kModCtrl | kModAlt | kModShift);
+    for (int i = 0; i < count; i++)
+        if (keys[i].command == kCmdExit && keys[i].vk == int32_t(msg->wParam) && keys[i].mods == mods)
+            return true;
+    return false;
+}
+
+// Ctrl+Q inside a dialog's or the menu's own loop, which the main loop's shortcut keys do not reach:
+// the dialog ends as by Cancel (the menu closes), and Exit waits in the main loop, so the exit
+// sequence runs once, after the dialog's caller is done. A message box is left to be answered.
+int QuitFromModalLoop(const Message* msg, int code) {
+    if (msg->message != WM_KEYDOWN || code == MSGF_MESSAGEBOX || !App.MainWindow || !IsExitKey(msg)) return 0;
+    if (code == MSGF_MENU) {
+        SendMessage(msg->window, WM_CANCELMODE, 0, 0);
+    } else {
+        PlatformWindow* dialog = msg->window;
+        while (dialog && !IsDialog(dialog)) dialog = GetParent(dialog);
+        if (!dialog) return 0;
+        SendMessage(dialog, WM_COMMAND, uintptr_t(IDCANCEL) | (uintptr_t(BN_CLICKED) << 16), 0);
+    }
+    PostMessage(App.MainWindow, WM_COMMAND, kCmdExit, 0);
+    return 1;
+}
 
 bool ExitAfterFirstFrame() {
     const char* v = std::getenv("ORVENDAL_EXIT_AFTER_FIRST_FRAME");
@@ -117,12 +149,14 @@ PlatformWindow* StartMainWindow(OrvendalRun* run, const Backend* backend, int sh
     // Requests from later starts are handled in the message loop in any case; attaching once the
     // first frame is drawn keeps its lesson layout and painting free of the service's thread.
     if (InstanceHeld()) InstanceAttach();
+    // Said before anything else is asked, so that a reader back on a first run's font dialog knows why.
+    if (!run->firstFrameOnly) ReportDamagedSettings();
     // A first run (no face name yet) asks for the reading font over the shown window; the view
     // draws in the best installed Hebrew face until then. Cancelling leaves the name empty, so the
     // question comes again at the next start. A start timed to its first frame does not ask.
     if (!App.FontName[0] && !run->firstFrameOnly) {
         RunFontDialog(window, &App.Font);
-        SetViewFont(App.View, &App.Font);
+        ApplyReadingFont(window);
     }
     return window;
 }
@@ -134,6 +168,7 @@ int StartOrvendal(OrvendalRun* run, int argc, char** argv, const Backend* backen
     RearmExitSequence();
     SetExitSequence(nullptr);
     ReadMakerSwitches();
+    SetMessageFilter(QuitFromModalLoop);
     if (FullScreen) TaskBarWindow = FindWindow(kTaskBarClass, u"");
     if (TaskBarWindow) run->taskBarWasVisible = IsWindowVisible(TaskBarWindow);
     App.MenuBarOnBottom = ReadNumber(kMakerKey, u"MenuBarOnBottom", 0);
@@ -168,6 +203,7 @@ void EndOrvendal(OrvendalRun* run) {
     if (TaskBarWindow && run->taskBarWasVisible) ShowWindow(TaskBarWindow, SW_SHOW);
     if (run->layerStarted) StopWindowLayer();
     run->layerStarted = 0;
+    SetMessageFilter(nullptr);
 }
 
 int RunOrvendal(int argc, char** argv, const Backend* backend) {

@@ -1,6 +1,6 @@
 // Start-up and the end of a run: the maker's switches, the settings, the choice of lesson, the main
 // window (class "Orvendal"), the message loop, and what a later start of the program asks of this
-// one. The program's entry (platform/sdl/main.cpp) chooses the backend and holds the single-instance
+// one. The program's entry (platform/app/main.cpp) chooses the backend and holds the single-instance
 // service; tests run the same steps on the headless backend.
 #pragma once
 

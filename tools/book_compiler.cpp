@@ -10,6 +10,7 @@
 
 #include "content/compress.h"
 #include "content/content.h"
+#include "content/reading_order.h"
 #include "content/records.h"
 
 namespace {
@@ -153,38 +154,13 @@ int EncodeHebrewParagraph(const std::string& utf8, std::vector<uint8_t>* out, st
 }
 
 std::string DecodeHebrewParagraph(const uint8_t* bytes, uint32_t length) {
-    // The visual line read from its right end gives the reading order of the right-to-left text,
-    // with the brackets turned back; runs that the bidirectional algorithm sets left to right
-    // (numbers, Latin words) come out reversed and are turned round again.
-    std::vector<FriBidiChar> chars;
-    for (uint32_t i = length; i-- > 0;) {
-        uint8_t b = bytes[i];
-        FriBidiChar c = b >= 0x61 && b <= 0x7B ? 0x05D0 + (b - 0x61) : b == 0x7E ? '{' : b;
-        FriBidiChar mirrored;
-        if (fribidi_get_mirror_char(c, &mirrored)) c = mirrored;
-        chars.push_back(c);
-    }
-    std::vector<FriBidiCharType> types(chars.size());
-    std::vector<FriBidiBracketType> brackets(chars.size());
-    std::vector<FriBidiLevel> levels(chars.size());
-    FriBidiParType dir = FRIBIDI_PAR_RTL;
-    FriBidiStrIndex n = FriBidiStrIndex(chars.size());
-    fribidi_get_bidi_types(chars.data(), n, types.data());
-    fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
-    if (n && fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &dir, levels.data())) {
-        for (FriBidiStrIndex i = 0; i < n;) {
-            if (levels[i] < 2) {
-                i++;
-                continue;
-            }
-            FriBidiStrIndex j = i;
-            while (j < n && levels[j] >= 2) j++;
-            for (FriBidiStrIndex a = i, b = j - 1; a < b; a++, b--) std::swap(chars[a], chars[b]);
-            i = j;
-        }
-    }
+    std::vector<uint32_t> order(length);
+    ReadingOrder(bytes, length, order.data());
     std::string out;
-    for (FriBidiChar c : chars) AppendUtf8(c, &out);
+    for (uint32_t entry : order) {
+        uint32_t c = StoredHebrewChar(bytes[entry & kReadIndexMask]);
+        AppendUtf8(entry & kReadMirrored ? MirroredChar(c) : c, &out);
+    }
     return out;
 }
 

@@ -25,13 +25,17 @@ struct ExportOptions {
     bool chosen = false;
     int32_t letterCode = 1488;
     bool reverse = false;
+    bool crlf = false;
     const char* appendTo = nullptr;
 };
 
 int ExportUsage() {
-    std::fprintf(stderr,
-                 "usage: orvendal-tool export LESSON --text|--rtf [--letter-code 97|224|1488] [--reverse]"
-                 " [--append-to FILE]\n");
+    std::fprintf(
+        stderr,
+        "usage: orvendal-tool export LESSON --text|--rtf [--letter-code 97|224|1488] [--reverse]"
+        " [--crlf] [--append-to FILE]\n"
+        "  --text writes the plain text the clipboard gets: LF line ends, no spaces at line ends;\n"
+        "  --crlf writes it with CR LF line ends and every indent space kept, as built for a file\n");
     return 2;
 }
 
@@ -42,6 +46,8 @@ bool ParseExport(int argc, char** argv, ExportOptions* o) {
             if (o->chosen) return false;
             o->chosen = true;
             o->rtf = a[2] == 'r';
+        } else if (!std::strcmp(a, "--crlf")) {
+            o->crlf = true;
         } else if (!std::strcmp(a, "--reverse")) {
             o->reverse = true;
         } else if (!std::strcmp(a, "--letter-code") && i + 1 < argc) {
@@ -77,7 +83,8 @@ std::string ReadEarlier(const char* path, bool rtf, bool* ok) {
 
 int WriteText(const std::string& earlier, const char16_t* text) {
     size_t bytes = 0;
-    char16_t* joined = JoinPlainText(reinterpret_cast<const uint8_t*>(earlier.data()), earlier.size(), text, &bytes);
+    char16_t* joined =
+        JoinPlainText(reinterpret_cast<const uint8_t*>(earlier.data()), earlier.size(), text, &bytes);
     if (!joined) return 1;
     std::vector<char> utf8(bytes * 3 / 2 + 1);
     int n = Utf16ToUtf8(joined, utf8.data(), int(utf8.size()));
@@ -115,7 +122,8 @@ int CmdExport(int argc, char** argv) {
     const uint8_t* item = FindResourceBytes(RT_RCDATA, uint16_t(1000 + o.lesson), &size);
     uint8_t* lesson = item ? UnpackDataItem(item, size, &length, &error) : nullptr;
     if (!lesson) {
-        std::fprintf(stderr, "orvendal-tool: lesson %ld cannot be loaded (code %d)\n", o.lesson, item ? error : 1);
+        std::fprintf(stderr, "orvendal-tool: lesson %ld cannot be loaded (code %d)\n", o.lesson,
+                     item ? error : 1);
         return 1;
     }
     App.FontAsciiBase = o.letterCode;
@@ -124,6 +132,7 @@ int CmdExport(int argc, char** argv) {
     char16_t* text = BuildExportText(lesson, length + 1);
     std::free(lesson);
     if (!text) return 1;
+    if (!o.rtf && !o.crlf) MakeDesktopLines(text);
     int rc = o.rtf ? WriteRtf(earlier, text) : WriteText(earlier, text);
     std::free(text);
     return rc;

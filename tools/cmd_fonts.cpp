@@ -29,7 +29,7 @@ int CmdFonts(int argc, char** argv) {
     EnumFontFamilies(nullptr, AddFontFamily, 0);
     char16_t best16[32];
     char best[128] = "";
-    if (DefaultFaceName(best16, 32) > 0) Utf16ToUtf8(best16, best, sizeof best);
+    if (HebrewTextFaceName(best16, 32) > 0) Utf16ToUtf8(best16, best, sizeof best);
     int listed = 0, hebrew = 0;
     for (const FontListNode* n = FontDialog()->head; n; n = n->next) {
         bool isHebrew = n->charSet == kHebrewCharSet;

@@ -55,7 +55,8 @@ int ParseOptions(int argc, char** argv, SearchOptions* o) {
         } else if (!std::strcmp(arg, "-o")) {
             o->png = value;
         } else if (!std::strcmp(arg, "--size")) {
-            if (!ParsePair(value, 'x', 1, 0xFFFF, &o->width, &o->height)) return SearchUsage("--size wants WxH");
+            if (!ParsePair(value, 'x', 1, 0xFFFF, &o->width, &o->height))
+                return SearchUsage("--size wants WxH");
         } else {
             return SearchUsage("unknown argument");
         }
@@ -66,17 +67,34 @@ int ParseOptions(int argc, char** argv, SearchOptions* o) {
     return 0;
 }
 
-// Sets App.SearchString from the pattern in reading order. Returns 0, or 2 when nothing is left.
+// The bytes the stored search string takes for `visual`: a run of spaces is stored as one.
+int32_t StoredLength(const char16_t* visual) {
+    int32_t n = 0;
+    for (int32_t i = 0; visual[i]; i++)
+        if (visual[i] != u' ' || visual[i + 1] != u' ') n++;
+    return n;
+}
+
+// Sets App.SearchString from the pattern in reading order. Returns 0, or 2 when nothing is left or
+// the pattern is longer than the search string holds (the search dialog takes no more either).
 int SetPattern(const char* utf8) {
     size_t n = std::strlen(utf8) + 1;
     char16_t* wide = static_cast<char16_t*>(std::calloc(n, sizeof(char16_t)));
-    char16_t visual[kSearchStringSize];
-    int32_t count = wide ? (Utf8ToUtf16(utf8, wide, int(n)), VisualSearchText(wide, App.FontAsciiBase, visual,
-                                                                                  kSearchStringSize))
-                         : -1;
+    char16_t* visual = static_cast<char16_t*>(std::calloc(n, sizeof(char16_t)));
+    int32_t count = wide && visual ? (Utf8ToUtf16(utf8, wide, int(n)),
+                                      VisualSearchText(wide, App.FontAsciiBase, visual, int32_t(n)))
+                                   : -1;
+    int32_t stored = count > 0 ? StoredLength(visual) : 0;
+    if (count > 0 && stored < kSearchStringSize) EncodeSearchText(visual);
     std::free(wide);
+    std::free(visual);
     if (count <= 0) return SearchUsage("the pattern holds nothing that can be searched for");
-    EncodeSearchText(visual);
+    if (stored >= kSearchStringSize) {
+        char problem[96];
+        std::snprintf(problem, sizeof problem, "the pattern is too long: %d characters, at most %d", stored,
+                      kSearchStringSize - 1);
+        return SearchUsage(problem);
+    }
     return App.SearchString[0] ? 0 : SearchUsage("the pattern holds nothing that can be searched for");
 }
 
@@ -91,7 +109,8 @@ void PrintHit(uint16_t lesson, const uint8_t* text, uint16_t last, uint16_t leng
         uint32_t from = start - first > kContextBytes ? start - kContextBytes : first;
         uint32_t to = zero - end > kContextBytes ? end + kContextBytes : zero;
         bool hebrew = IsHebrewStyle(r.styleFlags);
-        std::printf("%u\t%u:%u\t%s\t%s\n", lesson, start, end, ReadingText(text + start, length, hebrew).c_str(),
+        std::printf("%u\t%u:%u\t%s\t%s\n", lesson, start, end,
+                    ReadingText(text + start, length, hebrew).c_str(),
                     ReadingText(text + from, to - from, hebrew).c_str());
         return;
     }
@@ -107,7 +126,8 @@ int ListHits() {
             continue;
         }
         uint16_t length = 0;
-        for (uint16_t at = SearchLesson(text, 0, &length); at; at = SearchLesson(text, StartBelow(text, uint16_t(at - length + 1)), &length)) {
+        for (uint16_t at = SearchLesson(text, 0, &length); at;
+             at = SearchLesson(text, StartBelow(text, uint16_t(at - length + 1)), &length)) {
             PrintHit(lesson, text, at, length);
             hits++;
         }

@@ -44,8 +44,9 @@ const Command kCommands[] = {
      "                           run preselects"},
     {"icon", CmdIcon, "icon (--size N | --svg) -o FILE  the program icon as a PNG or SVG file"},
     {"export", CmdExport,
-     "export N --text|--rtf [--letter-code 97|224|1488] [--reverse] [--append-to FILE]\n"
-     "                           what Copy (or Append onto FILE) puts on the clipboard"},
+     "export N --text|--rtf [--letter-code 97|224|1488] [--reverse] [--crlf] [--append-to FILE]\n"
+     "                           what Copy (or Append onto FILE) puts on the clipboard; the text\n"
+     "                           has LF line ends, or CR LF with --crlf"},
 };
 
 void Usage(FILE* out) {

@@ -1,7 +1,8 @@
 // The article view in the main window: creating it with the current lesson when the window is made
 // (HostView), keeping its size in step with the window, painting and immediate redraws, taps on the
-// view (links and tap paging), the keys that reach the links, and the window's vertical scroll bar. The view object itself, its
-// layout, drawing and scrolling are in view/article_view.h; the window procedure is the shell's.
+// view (links and tap paging), the keys that reach the links, and the window's vertical scroll bar. The view
+// object itself, its layout, drawing and scrolling are in view/article_view.h; the window procedure is the
+// shell's.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,14 @@ void RedrawView(PlatformWindow* window, uint32_t flags);
 // Sets the vertical scroll bar of `window` to the range 0..scrollLimit and the position firstLine
 // of App.View, when App.Flags asks for a scroll bar.
 void UpdateScrollBar(PlatformWindow* window);
+
+// The title of a lesson (its first title paragraph) in reading order as Unicode text, 0-terminated,
+// cut to capacity - 1 characters. Returns its length; 0 when the text has none (or is nullptr).
+int LessonTitle(const uint8_t* text, char16_t* out, int capacity);
+// Titles the main window "<the lesson's title> — Orvendal" (plain "Orvendal" without a lesson), so
+// that a task bar or a window switcher shows what is open. Painting the main window calls it; it
+// sets the title only when it changed.
+void ShowLessonTitle(PlatformWindow* window);
 // A tap at (x, y) on `view`: follows the link under it (the back link returns to
 // App.PreviousLesson at App.PreviousPosition), or with tap paging on pages the view back or forward
 // by the half of the view it fell in. Returns 1 when the tap was used, 0 when not.

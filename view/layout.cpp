@@ -1,4 +1,5 @@
 // Line layout: a lesson's records become the view's LineRec array for the view's width and fonts.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,9 @@ struct LayoutState {
     int16_t lineHeight;
     int32_t probeWidth;  // 16ths of a pixel: a narrow character's advance, for sizing measurements
     uint16_t labelWidth;
+    // Kept clear on the left of a right-aligned paragraph: its indent from the right, so that its
+    // full lines stand with an even margin on both sides.
+    uint16_t leftMargin;
     uint16_t linkId;
     uint16_t linkLines;  // line records made with a link id
 };
@@ -157,7 +161,7 @@ int BreakParagraph(LayoutState* st, const Paragraph& p) {
         if (*q == 0) return kViewOk;
         if (st->i >= view->capacity && GrowLines(view, st->i) != kViewOk) return kViewNoMemory;
         int32_t c = r;
-        int32_t e = view->textWidth - st->runningIndent;
+        int32_t e = std::max(view->textWidth - st->runningIndent - st->leftMargin, 0);
         const uint8_t* labelStart = nullptr;
         const uint8_t* afterLabel = nullptr;
         if (st->labelWidth) {
@@ -194,6 +198,8 @@ int LayoutParagraph(LayoutState* st, const LessonRecord& rec, uint8_t style, int
     Paragraph p = {st->text + rec.textOffset, rec.textOffset, rec.textLength, rec.styleFlags, style,
                    IsHebrewStyle(style)};
     st->labelWidth = 0;
+    st->leftMargin = StyleAlign(rec.styleFlags) == kAlignRight ? uint16_t(IndentPixels(rec.second)) : 0;
+    if (st->leftMargin >= view->textWidth / 4) st->leftMargin = 0;
     if (level) {
         st->runningIndent &= 0x3F;
         TextMetrics tm;

@@ -38,6 +38,10 @@ struct PlatformFont {
     bool emboldened;          // bold made by thickening the outlines of a face without a bold style
     bool stock;               // the program-wide default font, which DeleteFont leaves alone
     GlyphBlock* blocks[256];  // by character >> 8, each created when the font first meets that block
+    // A face that has the characters `face` lacks (fontconfig's fallback for the family, lang=he),
+    // opened the first time one is met; nullptr when none was found.
+    FontFace* fallback;
+    bool fallbackTried;
 };
 
 // Sizes the font's face for drawing at `scale` (in 120ths), dropping the glyphs made at another;

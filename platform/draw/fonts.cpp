@@ -355,13 +355,81 @@ FT_UInt GlyphIndex(const FontFace* face, char16_t c) {
     return index;  // 0 is the face's missing-glyph symbol
 }
 
-// Loads c's glyph outline (or bitmap) into the face's slot, thickened for synthetic bold; returns
-// false when the face cannot load it.
-bool LoadGlyph(PlatformFont* font, char16_t c) {
-    FT_Face ft = font->face->ft;
-    if (FT_Load_Glyph(ft, GlyphIndex(font->face, c), font->face->loadFlags) != 0) return false;
+// ---- Characters the chosen face lacks ----
+
+// The first font of fontconfig's fallback list for `family` with lang=he that has c.
+bool AskFallback(const char* family, bool bold, char16_t c, FaceChoice* choice) {
+    UseFontconfig();
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    if (*family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    if (FcLangSet* langs = FcLangSetCreate()) {
+        FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("he"));
+        FcPatternAddLangSet(pattern, FC_LANG, langs);
+        FcLangSetDestroy(langs);
+    }
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (!fonts) return false;
+    bool found = false;
+    for (int i = 0; i < fonts->nfont && !found; i++) {
+        FcCharSet* chars = nullptr;
+        FcChar8* file = nullptr;
+        FcPattern* font = fonts->fonts[i];
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, c))
+            continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+            !CopyString(file, choice->path, sizeof choice->path))
+            continue;
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &choice->index) != FcResultMatch) choice->index = 0;
+        choice->family[0] = 0;
+        choice->embolden = false;
+        found = true;
+    }
+    FcFontSetDestroy(fonts);
+    return found;
+}
+
+// The fallback face of the font, opened and sized to the font's own pixel size on first use: the
+// first face of the family's fallback list with Hebrew letters, which the book's text needs most.
+FontFace* FallbackFace(PlatformFont* font) {
+    constexpr char16_t kAlef = 0x05D0;
+    if (font->fallbackTried) return font->fallback;
+    font->fallbackTried = true;
+    FaceChoice choice;
+    if (!FT_IS_SCALABLE(font->face->ft) ||
+        !AskFallback(font->familyName, font->spec.weight >= 600, kAlef, &choice))
+        return nullptr;
+    FontFace* face = OpenFace(choice);
+    if (face && (!FT_IS_SCALABLE(face->ft) || face->symbolCmap ||
+                 FT_Set_Pixel_Sizes(face->ft, 0, font->face->ft->size->metrics.y_ppem) != 0)) {
+        CloseFace(face);
+        face = nullptr;
+    }
+    font->fallback = face;
+    return face;
+}
+
+// The face that draws c: the font's own, or its fallback when only that has c.
+const FontFace* FaceFor(PlatformFont* font, char16_t c) {
+    if (c < 0x20 || GlyphIndex(font->face, c) != 0) return font->face;
+    const FontFace* fallback = FallbackFace(font);
+    return fallback && GlyphIndex(fallback, c) != 0 ? fallback : font->face;
+}
+
+// Loads c's glyph outline (or bitmap) into the slot of the face that has it, thickened for synthetic
+// bold; returns that slot, or nullptr when the face cannot load it.
+FT_GlyphSlot LoadGlyph(PlatformFont* font, char16_t c) {
+    const FontFace* face = FaceFor(font, c);
+    FT_Face ft = face->ft;
+    if (FT_Load_Glyph(ft, GlyphIndex(face, c), face->loadFlags) != 0) return nullptr;
     if (font->emboldened) FT_GlyphSlot_Embolden(ft->glyph);
-    return true;
+    return ft->glyph;
 }
 
 int16_t RoundedAdvance(FT_Pos advance26dot6) {
@@ -474,7 +542,10 @@ FamilyEntry* ListFamilies(int* count) {
 
 int32_t LoadGlyphAdvance(PlatformFont* font, char16_t c) {
     int32_t advance = font->metrics.aveCharWidth;
-    if (font->face) advance = LoadGlyph(font, c) ? RoundedAdvance(font->face->ft->glyph->advance.x) : 0;
+    if (font->face) {
+        FT_GlyphSlot slot = LoadGlyph(font, c);
+        advance = slot ? RoundedAdvance(slot->advance.x) : 0;
+    }
     GlyphBlock* block = EnsureBlock(font, c);
     if (block) block->advance[c & 0xFF] = int16_t(advance);
     return advance;
@@ -486,8 +557,8 @@ const GlyphImage* RenderGlyph(PlatformFont* font, char16_t c) {
     int i = c & 0xFF;
     GlyphImage* img = &block->image[i];
     block->rendered[i] = 1;  // a glyph that fails to render stays blank rather than being retried
-    if (!font->face || !LoadGlyph(font, c)) return img;
-    FT_GlyphSlot slot = font->face->ft->glyph;
+    FT_GlyphSlot slot = font->face ? LoadGlyph(font, c) : nullptr;
+    if (!slot) return img;
     if (block->advance[i] < 0) block->advance[i] = RoundedAdvance(slot->advance.x);
     if (slot->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0)
         KeepBitmap(slot, img);
@@ -537,6 +608,30 @@ int DefaultFaceName(char16_t* out, int cap) {
     return Utf8ToUtf16(choice.family, out, cap);
 }
 
+int HebrewTextFaceName(char16_t* out, int cap) {
+    if (!out || cap <= 0) return 0;
+    UseFontconfig();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("serif:lang=he"));
+    FcPattern* font = nullptr;
+    if (pattern) {
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        font = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+    }
+    // fontconfig answers with some face whatever is installed: it counts only when it has Hebrew.
+    FcLangSet* langs;
+    FcChar8* family;
+    int n = 0;
+    if (font && FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch &&
+        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("he")) != FcLangDifferentLang &&
+        FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+        n = Utf8ToUtf16(reinterpret_cast<const char*>(family), out, cap);
+    if (font) FcPatternDestroy(font);
+    return n > 0 ? n : DefaultFaceName(out, cap);
+}
+
 int EnumFontFamilies(DeviceContext*, FontFamilyProc proc, intptr_t user) {
     int count = 0;
     FamilyEntry* families = ListFamilies(&count);
@@ -554,6 +649,7 @@ int EnumFontFamilies(DeviceContext*, FontFamilyProc proc, intptr_t user) {
 
 void DestroyPlatformFont(PlatformFont* font) {
     FreeGlyphs(font);
+    CloseFace(font->fallback);
     CloseFace(font->face);
     std::free(font);
 }

@@ -64,6 +64,9 @@ int ListHebrewFamilies(const char* const** names);
 // The family an empty or uninstalled face name draws in, the best installed Hebrew face, as
 // EnumFontFamilies names it (cut to cap - 1 characters). Returns its length, 0 when there is none.
 int DefaultFaceName(char16_t* out, int cap);
+// The face to offer first for reading Hebrew text: the installed Hebrew face with serifs that
+// fontconfig prefers ("serif:lang=he"), else DefaultFaceName's. Returns its length as that does.
+int HebrewTextFaceName(char16_t* out, int cap);
 // The record the font was made from (the face name asked for, not the one found). Returns 1, or 0
 // without a font (the record is then left as it was).
 int GetFontSpec(const PlatformFont* font, FontSpec* fontSpec);

@@ -3,6 +3,7 @@
 #include "platform/headless/headless.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -54,8 +55,9 @@ void WriteSnapshot(const std::string& name) {
         std::string folder = H.folder;
         if (folder.empty()) {
             const char* env = std::getenv("ORVENDAL_TEST_OUT");
-            folder = env && env[0] ? env : ".";
+            folder = env && env[0] ? env : ORV_SNAPSHOT_FALLBACK_DIR;
         }
+        mkdir(folder.c_str(), 0777);
         path = folder + "/" + name;
     }
     const Canvas* c = H.screen ? H.screen : LayerCanvas();

@@ -64,7 +64,8 @@ int HeadlessPendingItems();
 int HeadlessRun();
 // Writes what the display shows now (the last present) as a PNG; returns 0 or -1.
 int HeadlessSnapshot(const char* name);
-// Where relative snapshot names go (default: $ORVENDAL_TEST_OUT, else the current folder).
+// Where relative snapshot names go (default: $ORVENDAL_TEST_OUT, else test-out in the build folder;
+// created when missing).
 void HeadlessSetSnapshotFolder(const char* folder);
 // Advances the fake clock (the layer sees the time pass at its next wait).
 void HeadlessAdvanceClock(uint32_t ms);

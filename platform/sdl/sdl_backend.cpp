@@ -26,13 +26,15 @@
 #include <thread>
 
 #include "platform/draw/gdi.h"
+#include "platform/native/program_icon.h"
+#include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/window_manager.h"
-#include "platform/sdl/x11_clipboard.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
 #include "platform/window/scale.h"
 #include "platform/window/window.h"
+#include "platform/x11/x11_clipboard.h"
 
 namespace {
 
@@ -675,36 +677,19 @@ void SetError(const char* what, const char* detail) {
         if (*p == '\n' || *p == '\r') *p = ' ';
 }
 
-// Gives the window the program icon: resource 101, a BMP stored under the icon-group type, with its
-// fuchsia pixels see-through. Without the resource, or with a damaged one, the window keeps the
-// system's icon; an icon is no reason to fail the start.
+// Gives the window the program icon; without it the window keeps the system's icon, which is no
+// reason to fail the start.
 void SetProgramIcon(SDL_Window* window) {
-    constexpr uint16_t kProgramIcon = 101;
-    constexpr Colour kSeeThrough = Rgb(255, 0, 255);
-    uint32_t size = 0;
-    const uint8_t* bytes = FindResourceBytes(RT_GROUP_ICON, kProgramIcon, &size);
-    PlatformBitmap* bitmap = bytes ? ParseBitmap(bytes, size) : nullptr;
-    if (!bitmap) return;
     int32_t w = 0, h = 0;
-    BitmapSize(bitmap, &w, &h);
-    Canvas* canvas = CreateCanvas(w, h);
-    DeviceContext* dc = canvas ? CreateDeviceContext(canvas, 0, 0, nullptr) : nullptr;
-    SDL_Surface* icon = dc ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    uint32_t* pixels = LoadProgramIcon(&w, &h);
+    SDL_Surface* icon =
+        pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888)
+               : nullptr;
     if (icon) {
-        DrawBitmap(dc, bitmap, {0, 0, w, h}, {0, 0, w, h});
-        for (int32_t y = 0; y < h; y++) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
-            for (int32_t x = 0; x < w; x++) {
-                Colour c = CanvasPixel(canvas, x, y);
-                row[x] = c == kSeeThrough ? 0 : 0xFF000000u | c;
-            }
-        }
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
     }
-    DestroyDeviceContext(dc);
-    DestroyCanvas(canvas);
-    DeleteBitmap(bitmap);
+    free(pixels);
 }
 
 // The display's scale: the desktop's Xft.dpi on X, else the screen's physical resolution, else 1.
@@ -730,12 +715,14 @@ bool OpenWindow(const SdlOptions& options) {
     S.scale = FindScale(S.window);
     int32_t scale = EffectiveScale(S.scale);
     int32_t w = options.width, h = options.height;
-    if (w <= 0 || h <= 0) {
-        SDL_Rect usable = {0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-        DefaultSdlWindowSize(int32_t(int64_t(usable.w) * kScaleOne / scale),
-                             int32_t(int64_t(usable.h) * kScaleOne / scale), &w, &h);
-    }
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    int32_t usableW = int32_t(int64_t(usable.w) * kScaleOne / scale);
+    int32_t usableH = int32_t(int64_t(usable.h) * kScaleOne / scale);
+    if (w <= 0 || h <= 0) DefaultSdlWindowSize(usableW, usableH, &w, &h);
+    // A kept size from a larger screen (or a hand-edited one) is fitted to this one.
+    if (usableW > 0 && w > usableW) w = usableW;
+    if (usableH > 0 && h > usableH) h = usableH;
     SDL_SetWindowSize(S.window, DeviceCoord(w, scale), DeviceCoord(h, scale));
     SDL_ShowWindow(S.window);
     S.windowId = SDL_GetWindowID(S.window);

@@ -13,8 +13,9 @@
 //   the program icon (resource 101) and, on X, the class "orvendal"/"Orvendal" (WM_CLASS) on the
 //   window; its title is the main window's. Dialogs and message boxes are desktop windows of their
 //   own (sdl_windows.h), titled with their captions and transient for this one (a full-screen
-//   dialog lies exactly over it); while the display is full screen they are drawn inside it. Only the changed part of the canvas is uploaded;
-//   a window that lost its contents is shown again once, by the next frame or before the next wait.
+//   dialog lies exactly over it); while the display is full screen they are drawn inside it. Only
+//   the changed part of the canvas is uploaded; a window that lost its contents is shown again
+//   once, by the next frame or before the next wait.
 // Start-up: the canvas goes straight into the window's own surface (no renderer, texture or GL
 //   driver); no forked attempt to start a session bus that cannot start; no thread before the
 //   program's first wait (the signal watcher waits for it).
@@ -30,6 +31,7 @@
 #include <cstdint>
 
 #include "platform/window/backend.h"
+#include "platform/x11/x11_backend.h"
 
 struct SdlOptions {
     const char* title;      // UTF-8; nullptr: "Orvendal"
@@ -53,17 +55,24 @@ void DefaultSdlWindowSize(int32_t usableW, int32_t usableH, int32_t* width, int3
 // The signal (SIGTERM, SIGINT or SIGHUP) that ended the last backend's session, or 0 when none did.
 int SdlEndingSignal();
 
+// The display connection's loss and the stale-window error are Xlib's, process-wide, and handled as
+// the X11 backend handles them (platform/x11/x11_display_loss.cpp).
 // The exit status of a process whose display connection broke.
-constexpr int kSdlDisplayLostExit = 1;
+constexpr int kSdlDisplayLostExit = kX11DisplayLostExit;
 // Installs onLost as what runs, once, when the connection to the display breaks (the X server went
 // away): it runs on the user-interface thread, from inside the backend call that found the loss, and
 // must not use the window or the display again; the process then ends with kSdlDisplayLostExit
 // without running static destructors. Call it once the backend is created.
-void SetSdlDisplayLostHandler(void (*onLost)());
+inline void SetSdlDisplayLostHandler(void (*onLost)()) {
+    SetX11DisplayLostHandler(onLost);
+}
 // Lets go a BadWindow answer to a message sent to a window already closed (SDL's wake-up of a waiting
-// main thread), which Xlib's default handler would end the program for; every other request error
-// goes to the handler before. CreateSdlBackend calls it before SDL starts, so that SDL's own handler
-// hands such errors on to it while SDL runs and puts it back when SDL ends.
-void LetStaleWindowErrorsGo();
+// main thread). CreateSdlBackend calls it before SDL starts, so that SDL's own handler hands such
+// errors on to it while SDL runs and puts it back when SDL ends.
+inline void LetStaleWindowErrorsGo() {
+    LetStaleX11WindowErrorsGo();
+}
 // Whether the display connection broke.
-int SdlDisplayLost();
+inline int SdlDisplayLost() {
+    return X11DisplayLost();
+}

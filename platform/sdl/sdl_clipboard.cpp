@@ -1,16 +1,18 @@
 // SDL's text clipboard as the clipboard's backend, for displays without X (Wayland): the program's
 // Unicode text goes out as UTF-8 and other programs' text comes in; rich text stays in the program.
 // SDL gives no owner, so another program's text is whatever differs from what the program put there.
+#include "platform/sdl/sdl_clipboard.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/sdl/x11_clipboard.h"
 #include "platform/services/clipboard.h"
 #include "platform/services/clipboard_backend.h"
 #include "platform/services/clipboard_text.h"
+#include "platform/x11/x11_clipboard.h"
 
 namespace {
 

@@ -68,7 +68,18 @@ struct Store {
     size_t valueCount = 0;
     bool dirty = false;
     bool damaged = false;  // the file could not be read whole: keep it before replacing it
+    // What the file held when this store read it (or last wrote it): the common ground for merging
+    // with what another process has written there since. Not kept for a store read from memory.
+    bool fromFile = false;
+    std::string readText;
 };
+
+// How values are merged into a file another process changed since this store read it.
+struct MergeRule {
+    int kind;
+    int group;
+};
+std::unordered_map<std::u16string, MergeRule> mergeRules;  // by folded "key path\value name"
 
 Store* store;
 // Why the last flush failed, and where it kept a damaged file (for the shell's report).
@@ -491,37 +502,47 @@ std::string ResolvedPath(const std::string& path) {
     return resolved;
 }
 
-void ReadStoreFile(Store* s) {
-    if (s->path.empty()) return;
-    s->path = ResolvedPath(s->path);
-    int fd = open(s->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// Reads the file whole (up to one byte past the reading limit, which ParseInto cuts off as damage).
+// Returns false when there is no file; *damaged is set when one is there but cannot be read.
+bool ReadFileBytes(const std::string& path, std::string* bytes, bool* damaged) {
+    bytes->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno != ENOENT) s->damaged = true;
-        return;
+        if (errno != ENOENT) *damaged = true;
+        return false;
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        s->damaged = true;
+        *damaged = true;
         close(fd);
-        return;
+        return true;
     }
     // One byte past the limit tells an oversized file from one that just fits.
     size_t limit = kMaxFileSize + 1;
-    std::vector<uint8_t> bytes(std::min(size_t(st.st_size) + 1, limit));
+    bytes->resize(std::min(size_t(st.st_size) + 1, limit));
     size_t got = 0;
     for (;;) {
-        if (got == bytes.size()) {
+        if (got == bytes->size()) {
             if (got == limit) break;
-            bytes.resize(std::min(got * 2, limit));
+            bytes->resize(std::min(got * 2, limit));
         }
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) s->damaged = true;
+        if (n < 0) *damaged = true;
         if (n <= 0) break;
         got += size_t(n);
     }
     close(fd);
-    ParseInto(s, bytes.data(), got);
+    bytes->resize(got);
+    return true;
+}
+
+void ReadStoreFile(Store* s) {
+    if (s->path.empty()) return;
+    s->path = ResolvedPath(s->path);
+    s->fromFile = true;
+    ReadFileBytes(s->path, &s->readText, &s->damaged);
+    ParseInto(s, (const uint8_t*)s->readText.data(), s->readText.size());
 }
 
 Store* CurrentStore() {
@@ -777,6 +798,150 @@ int WriteFileAtomically(const std::string& path, const std::string& text) {
     return 0;
 }
 
+// ---- Merging with what another process wrote since the file was read ----
+
+const RegValue* FindConstValue(const RegNode* node, const std::u16string& folded) {
+    if (!node) return nullptr;
+    auto it = node->valueIndex.find(folded);
+    return it == node->valueIndex.end() ? nullptr : &node->values[it->second];
+}
+
+const RegNode* FindConstChild(const RegNode* node, const std::u16string& folded) {
+    if (!node) return nullptr;
+    auto it = node->childIndex.find(folded);
+    return it == node->childIndex.end() ? nullptr : it->second;
+}
+
+bool SameValue(const RegValue* a, const RegValue* b) {
+    if (!a || !b) return a == b;
+    return a->type == b->type && a->data == b->data;
+}
+
+// The words of a 0-ended array of 16-bit words, up to its 0 or its last whole word.
+std::vector<uint16_t> Words(const RegValue* v) {
+    std::vector<uint16_t> words;
+    if (!v) return words;
+    for (size_t i = 0; i + 1 < v->data.size(); i += 2) {
+        uint16_t w;
+        std::memcpy(&w, v->data.data() + i, 2);
+        if (!w) break;
+        words.push_back(w);
+    }
+    return words;
+}
+
+// The file's set less what this store removed since it read the file, plus what it added, in the
+// file's order and then this store's, ended by a 0 word.
+std::vector<uint8_t> MergedWordSet(const RegValue* base, const RegValue* ours, const RegValue* theirs) {
+    std::vector<uint16_t> b = Words(base), o = Words(ours), t = Words(theirs), out;
+    auto has = [](const std::vector<uint16_t>& v, uint16_t w) {
+        return std::find(v.begin(), v.end(), w) != v.end();
+    };
+    for (uint16_t w : t)
+        if (!(has(b, w) && !has(o, w)) && !has(out, w)) out.push_back(w);
+    for (uint16_t w : o)
+        if (!has(b, w) && !has(out, w)) out.push_back(w);
+    out.push_back(0);
+    std::vector<uint8_t> bytes(out.size() * 2);
+    std::memcpy(bytes.data(), out.data(), bytes.size());
+    return bytes;
+}
+
+const MergeRule* FindMergeRule(const std::u16string& path, const std::u16string& foldedName) {
+    auto it = mergeRules.find(path + u"\\" + foldedName);
+    return it == mergeRules.end() ? nullptr : &it->second;
+}
+
+void MergeValues(Store* s, RegNode* ours, const RegNode* base, const RegNode* theirs,
+                 const std::u16string& path) {
+    std::vector<std::u16string> names;
+    std::unordered_map<std::u16string, bool> seen;
+    for (const RegNode* n : {(const RegNode*)ours, base, theirs}) {
+        if (!n) continue;
+        for (const RegValue& v : n->values)
+            if (seen.emplace(Folded(v.name), true).second) names.push_back(v.name);
+    }
+    // A group is this store's as a whole when it changed any of its values, else the file's.
+    std::unordered_map<int, bool> groupChanged;
+    for (const std::u16string& name : names) {
+        std::u16string f = Folded(name);
+        const MergeRule* rule = FindMergeRule(path, f);
+        if (rule && rule->kind == kRegMergeGroup &&
+            !SameValue(FindConstValue(base, f), FindConstValue(ours, f)))
+            groupChanged[rule->group] = true;
+    }
+    for (const std::u16string& name : names) {
+        std::u16string f = Folded(name);
+        const RegValue* b = FindConstValue(base, f);
+        const RegValue* o = FindConstValue(ours, f);
+        const RegValue* t = FindConstValue(theirs, f);
+        const MergeRule* rule = FindMergeRule(path, f);
+        bool mine = !SameValue(b, o);
+        if (rule && rule->kind == kRegMergeGroup) mine = groupChanged[rule->group];
+        bool changed = false;
+        if (mine && rule && rule->kind == kRegMergeWordSet && !SameValue(b, t)) {
+            std::vector<uint8_t> merged = MergedWordSet(b, o, t);
+            PutValue(s, ours, name, REG_BINARY, merged.data(), merged.size(), &changed);
+        } else if (!mine && t) {
+            PutValue(s, ours, name, t->type, t->data.data(), t->data.size(), &changed);
+        } else if (!mine) {
+            RemoveValue(s, ours, name);
+        }
+    }
+}
+
+// Brings into `ours` what the file now holds (`theirs`) wherever this store left a value as it read
+// it (`base`); what this store changed stays, by the rules set with RegSetMergeRule.
+void MergeNode(Store* s, RegNode* ours, const RegNode* base, const RegNode* theirs,
+               const std::u16string& path) {
+    MergeValues(s, ours, base, theirs, path);
+    std::vector<std::u16string> children;
+    std::unordered_map<std::u16string, bool> seen;
+    for (const RegNode* n : {(const RegNode*)ours, theirs})
+        for (const auto& child : n->children)
+            if (seen.emplace(Folded(child->name), true).second) children.push_back(child->name);
+    for (const std::u16string& name : children) {
+        std::u16string f = Folded(name);
+        const RegNode* t = theirs ? FindConstChild(theirs, f) : nullptr;
+        RegNode* o = FindChild(ours, name);
+        if (!o && t) o = AddChild(s, ours, t->name);
+        if (!o) continue;
+        std::u16string childPath = path.empty() ? f : path + u"\\" + f;
+        static const RegNode kEmpty;
+        MergeNode(s, o, FindConstChild(base, f), t ? t : &kEmpty, childPath);
+    }
+}
+
+std::unique_ptr<Store> ParsedStore(const std::string& text) {
+    auto s = std::make_unique<Store>();
+    s->user = AddChild(s.get(), &s->top, kUserHive);
+    ParseInto(s.get(), (const uint8_t*)text.data(), text.size());
+    return s;
+}
+
+// When another process has rewritten the file since this store read it, merges its values in.
+// A file that is gone or cannot be read whole is replaced by this store as it is.
+void MergeWithFile(Store* s) {
+    if (!s->fromFile || s->damaged) return;
+    std::string now;
+    bool damaged = false;
+    if (!ReadFileBytes(s->path, &now, &damaged) || damaged || now == s->readText) return;
+    std::unique_ptr<Store> theirs = ParsedStore(now);
+    if (theirs->damaged) return;
+    std::unique_ptr<Store> base = ParsedStore(s->readText);
+    MergeNode(s, &s->top, &base->top, &theirs->top, u"");
+}
+
+// Holds the settings folder's lock from reading the file for a merge until it is replaced, so that
+// two readers saving at once do not both merge with the same old file. -1 when it cannot be had.
+int LockFolder(const std::string& path) {
+    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return fd;
+}
+
 }  // namespace
 
 struct RegKey {
@@ -878,24 +1043,52 @@ int RegFlush() {
     flushFailure.clear();
     keptDamaged.clear();
     if (!store || !store->dirty) return 0;
-    std::string text = FormatStore(store);
     const std::string& path = store->path;
-    // No limit here: a file near the reading limit can grow a little when written back (wrapped
-    // lists, escapes); read again, its end would be cut off as damage and kept beside, not lost.
     if (path.empty()) {
         flushFailure = "there is no home folder to keep it in";
         return -1;
     }
     MakeFolders(FolderOf(path));
+    int lock = LockFolder(path);
+    MergeWithFile(store);
+    // No limit here: a file near the reading limit can grow a little when written back (wrapped
+    // lists, escapes); read again, its end would be cut off as damage and kept beside, not lost.
+    std::string text = FormatStore(store);
+    int result = -1;
     if (store->damaged && KeepDamagedFile(path) != 0) {
         NoteFailure(errno);
         flushFailure = "the damaged file could not be kept aside (" + flushFailure + ")";
+    } else if (WriteFileAtomically(path, text) == 0) {
+        store->dirty = false;
+        store->damaged = false;
+        store->fromFile = true;
+        store->readText = std::move(text);
+        result = 0;
+    }
+    if (lock >= 0) close(lock);
+    return result;
+}
+
+int RegKeepDamagedFile() {
+    keptDamaged.clear();
+    Store* s = CurrentStore();
+    if (!s->damaged || !s->fromFile) return 1;
+    flushFailure.clear();
+    if (KeepDamagedFile(s->path) != 0 || keptDamaged.empty()) {
+        NoteFailure(errno);
         return -1;
     }
-    if (WriteFileAtomically(path, text) != 0) return -1;
-    store->dirty = false;
-    store->damaged = false;
+    // Kept: the next save replaces the file without keeping it again.
+    s->damaged = false;
+    s->dirty = true;
     return 0;
+}
+
+void RegSetMergeRule(const char16_t* keyPath, const char16_t* const* names, int count, int kind) {
+    static int groups;
+    int group = ++groups;
+    std::u16string path = Folded(std::u16string(kUserHive) + u"\\" + keyPath);
+    for (int i = 0; i < count; i++) mergeRules[path + u"\\" + Folded(names[i])] = MergeRule{kind, group};
 }
 
 const char* RegFlushFailure() {

@@ -43,10 +43,26 @@ int RegDeleteValue(RegKey* key, const char16_t* name);
 // rather than replace an earlier copy); when it cannot be kept, nothing is written. Returns 0, or -1
 // when the file could not be written. The store also flushes when the process exits normally.
 int RegFlush();
+// Merge rules for values of one key (see RegFlush). kRegMergeGroup: the named values go together,
+// all of them this store's when it changed any, else all of them the file's. kRegMergeWordSet: each
+// named value is a set of 16-bit words ended by a 0 word; the words this store added since it read
+// the file are added to the file's set, those it removed are taken out of it.
+constexpr int kRegMergeGroup = 1;
+constexpr int kRegMergeWordSet = 2;
+void RegSetMergeRule(const char16_t* keyPath, const char16_t* const* names, int count, int kind);
+
+// When the file read could not be read whole: keeps it beside itself now, as RegFlush would before
+// replacing it, so that the reader can say so at start. Returns 0 when kept (RegKeptDamagedFile()
+// names the copy; the next RegFlush replaces the file without keeping it again), 1 when nothing
+// was damaged (or the store was not read from its file), -1 when it could not be kept
+// (RegFlushFailure() says why; RegFlush tries again).
+int RegKeepDamagedFile();
+
 // After a RegFlush that failed: why, in the system's words ("No space left on device"); "" after
 // one that succeeded.
 const char* RegFlushFailure();
-// After a RegFlush that kept a damaged file aside: the name it was kept under; "" otherwise.
+// After a RegFlush or RegKeepDamagedFile that kept a damaged file aside: the name it was kept
+// under; "" otherwise.
 const char* RegKeptDamagedFile();
 // The settings file: $ORVENDAL_SETTINGS when set, else $XDG_CONFIG_HOME/orvendal/settings.reg
 // (XDG_CONFIG_HOME defaulting to ~/.config).

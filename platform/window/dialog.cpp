@@ -164,6 +164,8 @@ bool HandleArrow(PlatformWindow* dialog, PlatformWindow* focus, int vk) {
 bool HandleKey(PlatformWindow* dialog, const Message* msg) {
     PlatformWindow* focus = GetFocus();
     uint32_t code = (focus && IsDescendant(focus, dialog)) ? DialogCode(focus, msg) : 0;
+    // A dialog without controls keeps the focus itself; its procedure says which keys it wants.
+    if (focus == dialog) code = uint32_t(SendMessage(dialog, WM_GETDLGCODE, msg->wParam, intptr_t(msg)));
     if (code & DLGC_WANTALLKEYS) return false;
     switch (int(msg->wParam)) {
         case VK_TAB:
@@ -306,6 +308,7 @@ int RunDialogLoop(PlatformWindow* d) {
             return -1;
         }
         if (r < 0) return -1;
+        if (CallMsgFilter(&m, MSGF_DIALOGBOX)) continue;
         if (IsDialogMessage(d, &m)) continue;
         TranslateMessage(&m);
         DispatchMessage(&m);
@@ -392,7 +395,10 @@ intptr_t DefDlgProc(PlatformWindow* dialog, uint32_t message, uintptr_t wParam, 
                     EndDialog(dialog, intptr_t(wParam & 0xFFFF));
             return 0;
         case WM_NEXTDLGCTL: {
-            PlatformWindow* next = GetNextDlgTabItem(dialog, GetFocus(), wParam ? 1 : 0);
+            // With the focus on the dialog itself (no control has it yet), Tab starts at the first.
+            PlatformWindow* focus = GetFocus();
+            if (focus && !IsDescendant(focus, dialog)) focus = nullptr;
+            PlatformWindow* next = GetNextDlgTabItem(dialog, focus, wParam ? 1 : 0);
             FocusControl(dialog, next, true);
             return 0;
         }

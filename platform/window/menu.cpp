@@ -484,7 +484,7 @@ int32_t TrackPopupMenu(PlatformMenu* menu, uint32_t flags, int32_t x, int32_t y,
     if (flags & TPM_SELECTFIRST) Step(&t, 1);
     PlatformWindow* oldCapture = SetCapture(t.window);
     PlatformWindow* oldFocus = SetFocus(t.window);
-    RunModalLoop(t.window, &t.done);
+    RunModalLoop(t.window, &t.done, MSGF_MENU);
     if (GetCapture() == t.window) SetCapture(oldCapture && IsWindow(oldCapture) ? oldCapture : nullptr);
     if (IsWindow(t.window)) DestroyWindow(t.window);
     if (IsWindow(oldFocus)) SetFocus(oldFocus);

@@ -371,7 +371,7 @@ int RunBox(PlatformWindow* owner, const char16_t* text, const char16_t* caption,
     BoxState* outer = open;
     open = &s;
     ShowWindow(box, SW_SHOW);
-    RunModalLoop(box, &s.done);
+    RunModalLoop(box, &s.done, MSGF_MESSAGEBOX);
     open = outer;
     if (top && !ownerWasDisabled) EnableWindow(top, 1);
     if (IsWindow(box)) {

@@ -930,7 +930,19 @@ int PumpMessages() {
     return count;
 }
 
-int RunModalLoop(PlatformWindow* window, const int* done) {
+namespace {
+MessageFilter messageFilter = nullptr;
+}  // namespace
+
+void SetMessageFilter(MessageFilter filter) {
+    messageFilter = filter;
+}
+
+int CallMsgFilter(const Message* msg, int code) {
+    return messageFilter && msg ? messageFilter(msg, code) : 0;
+}
+
+int RunModalLoop(PlatformWindow* window, const int* done, int filterCode) {
     Message m;
     while (!*done) {
         if (window && !Alive(window)) return -1;
@@ -940,6 +952,7 @@ int RunModalLoop(PlatformWindow* window, const int* done) {
             return -1;
         }
         if (r < 0) return -1;
+        if (filterCode >= 0 && CallMsgFilter(&m, filterCode)) continue;
         TranslateMessage(&m);
         DispatchMessage(&m);
     }

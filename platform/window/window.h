@@ -286,8 +286,21 @@ intptr_t DispatchMessage(const Message* msg);
 // WM_QUIT was met (it is put back at the head of the queue).
 int PumpMessages();
 // A modal loop: pumps messages until *done becomes non-zero, the window is destroyed or WM_QUIT
-// arrives (which is posted again for the outer loop). Returns 0 when *done ended it, -1 otherwise.
-int RunModalLoop(PlatformWindow* window, const int* done);
+// arrives (which is posted again for the outer loop). Each message goes to the message filter with
+// `filterCode` first (MSGF_*; -1: not). Returns 0 when *done ended it, -1 otherwise.
+int RunModalLoop(PlatformWindow* window, const int* done, int filterCode = -1);
+
+// The program's look at the messages of the layer's own modal loops (a dialog's, a message box's, a
+// menu's), which its main loop never sees: the filter gets each message with the loop's code before
+// the loop handles it, and a non-zero answer drops the message.
+constexpr int MSGF_DIALOGBOX = 0;
+constexpr int MSGF_MESSAGEBOX = 1;
+constexpr int MSGF_MENU = 2;
+using MessageFilter = int (*)(const Message* msg, int code);
+// Sets the filter (nullptr: none). It stays until set again, across starts of the layer.
+void SetMessageFilter(MessageFilter filter);
+// The filter's answer for a message of a loop with `code`; 0 without a filter.
+int CallMsgFilter(const Message* msg, int code);
 
 // Timers post WM_TIMER to the window every `ms` milliseconds until killed.
 int SetTimer(PlatformWindow* window, uintptr_t id, uint32_t ms);

@@ -59,6 +59,19 @@ std::string RtfFor(const std::u16string& text) {
     return s;
 }
 
+// The separator that opens an appended lesson's group, for the document's Hebrew font and red.
+std::string Separator(unsigned font = 0, unsigned colour = 2, bool endParagraph = false) {
+    char s[256];
+    RtfSeparator(s, sizeof s, font, colour, endParagraph);
+    return s;
+}
+
+// The plain text the clipboard gets beside the rich text: LF line ends, no spaces at line ends.
+std::u16string DesktopLines(std::u16string text) {
+    MakeDesktopLines(text.data());
+    return text.c_str();
+}
+
 class ClipboardPutTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,15 +129,16 @@ TEST_F(ClipboardPutTest, RichTextCopyAndAppend) {
     ASSERT_EQ(PutRtf(first.c_str(), 0), 0);
     std::string copy = Held(RichText());
     EXPECT_EQ(copy, kRtfHeader + RtfFor(first) + "}\r\n");
-    EXPECT_EQ(HeldText(), first) << "the same lesson as text; the old text is gone";
+    EXPECT_EQ(HeldText(), u"\u05D0 b\n\n") << "the same lesson as text; the old text is gone";
 
     ASSERT_EQ(PutRtf(second.c_str(), 1), 0);
-    std::string once = copy.substr(0, copy.size() - 3) + kRtfSeparator + RtfFor(second) + "}\r\n";
+    std::string once = copy.substr(0, copy.size() - 3) + Separator() + RtfFor(second) + "}}\r\n";
     EXPECT_EQ(Held(RichText()), once);
-    EXPECT_EQ(HeldText(), first + second);
+    EXPECT_EQ(HeldText(), u"\u05D0 b\n\n\u05D1\n");
 
     ASSERT_EQ(PutRtf(second.c_str(), 1), 0);
-    EXPECT_EQ(Held(RichText()), once.substr(0, once.size() - 3) + kRtfSeparator + RtfFor(second) + "}\r\n");
+    EXPECT_EQ(Held(RichText()), once.substr(0, once.size() - 3) + Separator() + RtfFor(second) + "}}\r\n")
+        << "each appended lesson is a group of its own";
 
     Clear();
     ASSERT_EQ(PutRtf(second.c_str(), 1), 0);
@@ -132,9 +146,12 @@ TEST_F(ClipboardPutTest, RichTextCopyAndAppend) {
 
     Put(RichText(), "{\\rtf1 theirs\r\n", 15);
     ASSERT_EQ(PutRtf(second.c_str(), 1), 0);
-    EXPECT_EQ(Held(RichText()), "{\\rtf1 theirs" + std::string(kRtfSeparator) + RtfFor(second) + "}\r\n")
-        << "a document not ending in a brace keeps all of itself";
-    EXPECT_EQ(HeldText(), second);
+    EXPECT_EQ(Held(RichText()),
+              "{\\rtf1{\\fonttbl{\\f0\\fcharset177\\cpg1255 David;}}{\\colortbl;\\red255\\green0\\blue0;}"
+              " theirs" +
+                  Separator(0, 1, true) + RtfFor(second) + "}}\r\n")
+        << "a document not ending in a brace keeps all of itself; a font and a red are added to it";
+    EXPECT_EQ(HeldText(), u"\u05D1\n");
 }
 
 TEST_F(ClipboardPutTest, ExportLessonChoosesByTheLetterCode) {
@@ -149,14 +166,15 @@ TEST_F(ClipboardPutTest, ExportLessonChoosesByTheLetterCode) {
     view.text = lesson;
     App.FontAsciiBase = 224;
     ExportLesson(&view, 0);
-    EXPECT_EQ(HeldText(), u"\u00E0\u00E1\r\n\r\n");
+    EXPECT_EQ(HeldText(), u"\u00E0\u00E1\n\n") << "LF line ends on the clipboard";
     Held(RichText(), &there);
     EXPECT_FALSE(there);
 
     App.FontAsciiBase = 1488;
     ExportLesson(&view, 0);
-    EXPECT_EQ(HeldText(), u"\u05D1\u05D0\r\n\r\n") << "reading order for a Unicode font";
-    EXPECT_EQ(Held(RichText()), kRtfHeader + std::string("\\u1489\\u1488") + "\\par\\par\r\n\\par\\par\r\n}\r\n");
+    EXPECT_EQ(HeldText(), u"\u05D1\u05D0\n\n") << "reading order for a Unicode font";
+    EXPECT_EQ(Held(RichText()),
+              kRtfHeader + std::string("\\u1489\\u1488") + "\\par\\par\r\n\\par\\par\r\n}\r\n");
 }
 
 TEST_F(ProgramTest, CtrlCAndCtrlECopyAndAppendTheLessonShown) {
@@ -171,11 +189,11 @@ TEST_F(ProgramTest, CtrlCAndCtrlECopyAndAppendTheLessonShown) {
 
     Feed("key ctrl+C\n");
     EXPECT_EQ(Held(RichText()), document);
-    EXPECT_EQ(HeldText(), lesson);
+    EXPECT_EQ(HeldText(), DesktopLines(lesson));
     Feed("key ctrl+E\n");
     EXPECT_EQ(Held(RichText()),
-              document.substr(0, document.size() - 3) + kRtfSeparator + RtfFor(lesson) + "}\r\n");
-    EXPECT_EQ(HeldText(), lesson + lesson);
+              document.substr(0, document.size() - 3) + Separator() + RtfFor(lesson) + "}}\r\n");
+    EXPECT_EQ(HeldText(), DesktopLines(lesson) + DesktopLines(lesson));
     Clear();
 }
 

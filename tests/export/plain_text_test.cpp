@@ -72,32 +72,55 @@ TEST_F(PlainTextTest, TurnsEachKindOfRecordIntoItsLines) {
     } cases[] = {
         {"width code 40 gives 40 hyphens", 1488, false, {0x47, 40, 0}, Repeat('-', 40) + u"\r\n"},
         {"width code 170 gives 20 hyphens", 1488, false, {0x47, 170, 0}, Repeat('-', 20) + u"\r\n"},
-        {"the book's 0xD2 rule with a blank line", 1488, false, {0xC7, 0xD2, 0},
+        {"the book's 0xD2 rule with a blank line",
+         1488,
+         false,
+         {0xC7, 0xD2, 0},
          Repeat('-', 100) + u"\r\n\r\n"},
         {"the book's 0xAC rule", 1488, false, {0x47, 0xAC, 0}, Repeat('-', 24) + u"\r\n"},
         {"a Latin record's indent comes first", 1488, false, {0x01, 0x03, 'a', 'b', 0}, u"   ab\r\n"},
-        {"a Hebrew record's indent comes last", 1488, false, {0x12, 0x03, 'a', 'b', 0},
+        {"a Hebrew record's indent comes last",
+         1488,
+         false,
+         {0x12, 0x03, 'a', 'b', 0},
          u"\u05D0\u05D1   \r\n"},
         {"the label bits are no indent", 1488, false, {0x01, 0xC2, 'x', 0}, u"  x\r\n"},
-        {"bit 0x80 adds an empty line", 1488, false, {0x81, 0, 'x', 0, 0x01, 0, 'y', 0},
-         u"x\r\n\r\ny\r\n"},
-        {"letter code 97 keeps the stored bytes", 97, true, {0x12, 0, 'a', 0x7B, 0x7E, 0},
-         u"a{~\r\n"},
+        {"bit 0x80 adds an empty line", 1488, false, {0x81, 0, 'x', 0, 0x01, 0, 'y', 0}, u"x\r\n\r\ny\r\n"},
+        {"letter code 97 keeps the stored bytes", 97, true, {0x12, 0, 'a', 0x7B, 0x7E, 0}, u"a{~\r\n"},
         {"letter code 224 gives U+00E0 to U+00FA", 224, false, {0x12, 0, 'a', 0x7B, 0}, u"\u00E0\u00FA\r\n"},
-        {"letter code 224 with Reverse reverses", 224, true, {0x12, 0, 'a', '(', 'b', 0},
+        {"letter code 224 with Reverse reverses",
+         224,
+         true,
+         {0x12, 0, 'a', '(', 'b', 0},
          u"\u00E1)\u00E0\r\n"},
         {"Latin text is never converted", 224, false, {0x01, 0, 'a', 0xE9, 0}, u"a\u00E9\r\n"},
         {"an empty text record is an empty line", 1488, false, {0x81, 0x02, 0}, u"  \r\n\r\n"},
-        {"a Hebrew link is its converted text", 1488, false, {0xD7, 0xA0, 0x05, 'a', 'b', 0},
+        {"a Hebrew link is its converted text",
+         1488,
+         false,
+         {0xD7, 0xA0, 0x05, 'a', 'b', 0},
          u"\u05D0\u05D1\r\n\r\n"},
         {"a link with two link bytes", 1488, false, {0x57, 0xA0, 0x05, 0x82, 'a', 0}, u"\u05D0\r\n"},
-        {"a Latin link is its text unchanged", 1488, false, {0xC7, 0xA0, 0x07, '<', '<', 'a', 0},
+        {"a Latin link is its text unchanged",
+         1488,
+         false,
+         {0xC7, 0xA0, 0x07, '<', '<', 'a', 0},
          u"<<a\r\n\r\n"},
-        {"the back link gives nothing", 1488, false, {0xC7, 0xA0, 0xFF, 0xFF, '<', '<', 0, 0x01, 0, 'z', 0},
-         u"z\r\n"},
-        {"an empty special record gives nothing", 1488, false, {0xC7, 0, 0, 0x01, 0, 'z', 0}, u"z\r\n"},
-        {"a link with id 0 gives nothing", 1488, false, {0xC7, 0xA0, 0x80, 0x01, 'x', 0, 0x01, 0, 'z', 0},
-         u"z\r\n"},
+        {"the back link is its words on a line",
+         1488,
+         false,
+         {0x47, 0xA0, 0xFF, 0xFF, '<', '<', 0, 0x01, 0, 'z', 0},
+         u"<<\r\nz\r\n"},
+        {"an empty special record keeps its empty line",
+         1488,
+         false,
+         {0x47, 0, 0, 0x01, 0, 'z', 0},
+         u"\r\nz\r\n"},
+        {"a link with id 0 keeps its empty line",
+         1488,
+         false,
+         {0x47, 0xA0, 0x80, 0x01, 'x', 0, 0x01, 0, 'z', 0},
+         u"\r\nz\r\n"},
     };
     for (const Case& c : cases) {
         App.FontAsciiBase = c.alef;
@@ -114,9 +137,9 @@ TEST_F(PlainTextTest, UnicodeFontsGetTheReverseSettingInverted) {
         uint32_t flags;
         std::u16string text;
     } cases[] = {
-        {1488, 0, u"\u05D1)\u05D0\r\n"},            // Reverse off: reading order
-        {1488, kFlagReverse, u"\u05D0(\u05D1\r\n"}, // Reverse on: stored (visual) order
-        {224, 0, u"\u00E0(\u00E1\r\n"},             // not a Unicode font: as set
+        {1488, 0, u"\u05D1)\u05D0\r\n"},             // Reverse off: reading order
+        {1488, kFlagReverse, u"\u05D0(\u05D1\r\n"},  // Reverse on: stored (visual) order
+        {224, 0, u"\u00E0(\u00E1\r\n"},              // not a Unicode font: as set
     };
     for (const Case& c : cases) {
         App.FontAsciiBase = c.alef;
@@ -126,6 +149,53 @@ TEST_F(PlainTextTest, UnicodeFontsGetTheReverseSettingInverted) {
         EXPECT_EQ(std::u16string(text), c.text) << c.alef << " " << c.flags;
         EXPECT_EQ(App.Flags, c.flags | 0x40) << "the setting is given back";
         std::free(text);
+    }
+}
+
+// Stored Hebrew text is in visual order; put in reading order, its numbers, dates and Latin words
+// keep their own left-to-right order instead of being reversed with the letters.
+TEST_F(PlainTextTest, ReadingOrderKeepsNumbersAndLatinWords) {
+    struct Case {
+        const char* what;
+        int32_t alef;
+        Bytes text;  // a Hebrew paragraph's stored (visual) bytes
+        std::u16string read;
+    } cases[] = {
+        {"a year", 1488, {'5', '7', '8', '5', ' ', 'a'}, u"\u05D0 5785"},
+        {"a date", 1488, {'5', '.', '1', '0', '.', '2', '0', '2', '4', ' ', 'b'}, u"\u05D1 5.10.2024"},
+        {"Latin words", 1488, {'P', 'A', 'G', 'E', ' ', 'U', 'P', ' ', 'b', 'a'}, u"\u05D0\u05D1 PAGE UP"},
+        {"a number between words", 1488, {'b', ' ', '1', '3', '0', ' ', 'a'}, u"\u05D0 130 \u05D1"},
+        {"brackets turn back", 1488, {'a', '(', 'b'}, u"\u05D1)\u05D0"},
+        {"letter code 224 with Reverse", 224, {'2', '0', ' ', 'a'}, u"\u00E0 20"},
+    };
+    for (const Case& c : cases) {
+        App.FontAsciiBase = c.alef;
+        App.Flags = c.alef == 1488 ? 0 : kFlagReverse;  // a Unicode font's text has the setting inverted
+        Bytes records = {0x12, 0};
+        records.insert(records.end(), c.text.begin(), c.text.end());
+        records.push_back(0);
+        Bytes lesson = Lesson(records);
+        char16_t* text = BuildExportText(lesson.data(), uint32_t(lesson.size()));
+        ASSERT_NE(text, nullptr) << c.what;
+        EXPECT_EQ(std::u16string(text), c.read + u"\r\n") << c.what;
+        std::free(text);
+    }
+}
+
+// On the clipboard, plain text has this desktop's line ends and no spaces at the end of a line.
+TEST_F(PlainTextTest, DesktopLinesEndInLfWithoutTrailingSpaces) {
+    struct Case {
+        std::u16string text, lines;
+    } cases[] = {
+        {u"ab   \r\n\r\n   cd\r\n", u"ab\n\n   cd\n"},
+        {u"a \rb  ", u"a\nb"},
+        {u"  \r\n", u"\n"},
+        {u"", u""},
+    };
+    for (Case& c : cases) {
+        std::u16string t = c.text;
+        MakeDesktopLines(t.data());
+        EXPECT_EQ(std::u16string(t.c_str()), c.lines);
     }
 }
 
@@ -203,7 +273,8 @@ TEST_F(PlainTextTest, EstimateHoldsForHostileRecords) {
 TEST_F(PlainTextTest, JoinsTextWithoutASeparator) {
     std::u16string old = u"old\r\n";
     size_t bytes = 0;
-    char16_t* joined = JoinPlainText(reinterpret_cast<const uint8_t*>(old.data()), old.size() * 2, u"new\r\n", &bytes);
+    char16_t* joined =
+        JoinPlainText(reinterpret_cast<const uint8_t*>(old.data()), old.size() * 2, u"new\r\n", &bytes);
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(std::u16string(joined), u"old\r\nnew\r\n");
     EXPECT_EQ(bytes, 22u);  // ten units and the zero unit

@@ -42,7 +42,6 @@ const std::string kBreak = "\\par\\par\r\n";
 
 TEST(RtfTest, FixedPiecesHaveTheirLengths) {
     EXPECT_EQ(std::strlen(kRtfHeader), 196u);
-    EXPECT_EQ(std::strlen(kRtfSeparator), 52u);
     EXPECT_EQ(std::string(kRtfClosing), "}\r\n");
     EXPECT_NE(std::strstr(kRtfHeader, "\\rtldoc\\pard\\rtlpar\\qr"), nullptr);
     // Right-to-left text takes the associated font and size: David at 10 points, as the rest.
@@ -94,6 +93,10 @@ TEST(RtfTest, WritesEachCharacterClass) {
         {"U+FB2E stays whole", u"\uFB2E", "\\u64302" + kBreak},
         {"DEL and five digits", u"\u007F\uFFFD", "\\u127\\u65533" + kBreak},
         {"empty text", u"", kBreak},
+        {"a digit after an escape is kept apart by a space", u"\u05D01", "\\u1488 1" + kBreak},
+        {"a digit after a brace", u"{5", "\\u123 5" + kBreak},
+        {"a digit after a tab", u"\t7", "\\u9 7" + kBreak},
+        {"a digit after a letter or a space needs nothing", u"a1 2", "a1 2" + kBreak},
     };
     for (const Case& c : cases) EXPECT_EQ(Body(c.text), c.body) << c.what;
 }
@@ -117,6 +120,13 @@ TEST(RtfTest, CopyMakesOneDocument) {
     EXPECT_EQ(Document(&blank, text), Document(nullptr, text)) << "nor is white space alone";
 }
 
+// The separator that opens an appended lesson's group, for the document's Hebrew font and red.
+std::string Separator(unsigned font = 0, unsigned colour = 2, bool endParagraph = false) {
+    char s[256];
+    RtfSeparator(s, sizeof s, font, colour, endParagraph);
+    return s;
+}
+
 TEST(RtfTest, AppendContinuesTheDocumentThere) {
     std::string first = Document(nullptr, u"\u05D0\r\n");
     std::u16string secondText = u"\u05D1\r\n";
@@ -127,18 +137,21 @@ TEST(RtfTest, AppendContinuesTheDocumentThere) {
         std::string old;
         std::string result;
     } cases[] = {
-        {"onto an earlier Copy", first, head + kRtfSeparator + second + "}\r\n"},
-        {"onto trailing white space", first + " \t\r\n\r\n", head + kRtfSeparator + second + "}\r\n"},
+        {"onto an earlier Copy", first, head + Separator() + second + "}}\r\n"},
+        {"onto trailing white space", first + " \t\r\n\r\n", head + Separator() + second + "}}\r\n"},
         {"onto a document not ending in a brace", "{\\rtf1 abc \r\n",
-         "{\\rtf1 abc" + std::string(kRtfSeparator) + second + "}\r\n"},
+         "{\\rtf1{\\fonttbl{\\f0\\fcharset177\\cpg1255 David;}}{\\colortbl;\\red255\\green0\\blue0;} abc" +
+             Separator(0, 1, true) + second + "}}\r\n"},
         {"onto another program's document", "{\\rtf1\\ansi Hello\\par}",
-         "{\\rtf1\\ansi Hello\\par" + std::string(kRtfSeparator) + second + "}\r\n"},
+         "{\\rtf1{\\fonttbl{\\f0\\fcharset177\\cpg1255 David;}}{\\colortbl;\\red255\\green0\\blue0;}\\ansi "
+         "Hello\\par" +
+             Separator(0, 1) + second + "}}\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(Document(&c.old, secondText), c.result) << c.what;
 
-    // Twice in a row: one header, two separators, one closing, braces balanced.
+    // Twice in a row: one header, two groups, one closing, braces balanced.
     std::string twice = Document(&cases[0].result, secondText);
-    EXPECT_EQ(twice, head + kRtfSeparator + second + kRtfSeparator + second + "}\r\n");
+    EXPECT_EQ(twice, head + Separator() + second + "}" + Separator() + second + "}}\r\n");
     int depth = 0;
     for (size_t i = 0; i < twice.size(); i++) {
         if (twice[i] == '{') depth++;
@@ -146,6 +159,34 @@ TEST(RtfTest, AppendContinuesTheDocumentThere) {
         EXPECT_TRUE(depth > 0 || i >= twice.size() - 3) << "the document closes only at its end";
     }
     EXPECT_EQ(depth, 0);
+}
+
+// A word processor's document has its own tables: the appended lesson uses a Hebrew font and a red
+// found there, or adds its own after the last entries, and never takes another entry's number.
+TEST(RtfTest, AppendFindsOrAddsItsFontAndColour) {
+    std::u16string text = u"\u05D1\r\n";
+    std::string body = Body(text);
+    const std::string fonts = "{\\fonttbl{\\f0\\froman Times;}{\\f4\\fbidi \\fnil\\fcharset177 Frank;}}";
+    const std::string fontsWithout = "{\\fonttbl{\\f0\\froman Times;}{\\f7{\\*\\panose 0}\\fswiss Arial;}}";
+    const std::string colours = "{\\colortbl;\\red0\\green0\\blue255;\\red255\\green0\\blue0;}";
+    struct Case {
+        const char* what;
+        std::string old;
+        std::string result;
+    } cases[] = {
+        {"both found", "{\\rtf1" + fonts + colours + "\\pard x\\par}",
+         "{\\rtf1" + fonts + colours + "\\pard x\\par" + Separator(4, 2) + body + "}}\r\n"},
+        {"both added after the last entries",
+         "{\\rtf1" + fontsWithout + "{\\colortbl;\\red0\\green0\\blue255;}x}",
+         "{\\rtf1{\\fonttbl{\\f0\\froman Times;}{\\f7{\\*\\panose 0}\\fswiss "
+         "Arial;}{\\f8\\fcharset177\\cpg1255 David;}}"
+         "{\\colortbl;\\red0\\green0\\blue255;\\red255\\green0\\blue0;}x" +
+             Separator(8, 2, true) + body + "}}\r\n"},
+        {"a colour table added after the fonts", "{\\rtf1" + fonts + "x\\par }",
+         "{\\rtf1" + fonts + "{\\colortbl;\\red255\\green0\\blue0;}x\\par " + Separator(4, 1) + body +
+             "}}\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Document(&c.old, text), c.result) << c.what;
 }
 
 }  // namespace

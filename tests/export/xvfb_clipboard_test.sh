@@ -8,7 +8,7 @@
 # Usage: tests/export/xvfb_clipboard_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TOOL=$(realpath "$BUILD_DIR/tools/orvendal-tool")
 HELPER=$(realpath "$BUILD_DIR/tests/x11_selection_helper")
 LESSON=5
@@ -56,8 +56,9 @@ xdotool key ctrl+e
 wait_for "the appended document" same_as text/rtf "$work/appended.rtf"
 head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/big.rtf" | cmp -s - <(head -c "$(($(stat -c %s "$work/big.rtf") - 3))" "$work/got") ||
     fail "the appended document does not start with the old one"
-body=$(($(stat -c %s "$work/copy.rtf") - $(head -n 1 "$work/copy.rtf" | wc -c)))
-tail -c "$body" "$work/got" | cmp -s - <(tail -c "$body" "$work/copy.rtf") ||
+# The lesson's body, then the end of its own group and the document's closing.
+body=$(($(stat -c %s "$work/copy.rtf") - $(head -n 1 "$work/copy.rtf" | wc -c) - 3))
+tail -c "$((body + 4))" "$work/got" | cmp -s - <(tail -c "$((body + 3))" "$work/copy.rtf" | head -c "$body"; printf '}}\r\n') ||
     fail "the appended document does not end with the lesson"
 
 # A clipboard manager runs; the reader hands it the appended document as it ends.

@@ -253,26 +253,47 @@ TEST_F(IndexDialogTest, ABookmarkedLessonIsListedUnderBookmarksAndOpensFromThere
     EXPECT_TRUE(Marked(kCmdBookmark));
 }
 
-// Up and Down move one line, and so do Page Up and Page Down; the wheel moves three lines a step.
-// Where the list stands shows in which lesson a tap on the top row opens.
-TEST_F(IndexDialogTest, KeysAndTheWheelScrollTheList) {
+// From the keyboard alone: the row starts on the lesson being read; Home, Down and Enter reach a
+// bookmark; End, Left (open), Down and Enter choose a lesson of the closed section. Tab changes
+// nothing, Escape still cancels.
+TEST_F(IndexDialogTest, TheKeyboardAloneReachesABookmarkOpensASectionAndChoosesALesson) {
     StartReader();
     if (IsSkipped()) return;
-    GoToLesson(App.MainWindow, 20, 0, 0);
-    next = [](const IndexDialogState* s) {
-        return "key Down\nkey Down\nkey PageDown\nkey Up\n" + TapOnRow(s, 0);
+    GoToLesson(App.MainWindow, 12, 0, 0);
+    Feed("command 123\n");
+    GoToLesson(App.MainWindow, 3, 0, 0);
+    struct Case {
+        const char* keys;
+        uint16_t lesson;
+    } const cases[] = {
+        {"key Tab\nkey Enter\n", 3},
+        {"key Home\nkey Down\nkey Enter\n", 12},
+        {"key End\nkey Left\nkey Down\nkey Down\nkey Enter\n", 41},
+        {"key Up\nkey Up\nkey Escape\n", 41},
     };
-    Feed("key ctrl+D\n");
-    EXPECT_EQ(App.Lesson, 3);
+    for (const Case& c : cases) {
+        next = [&c](const IndexDialogState*) { return std::string(c.keys); };
+        Feed("key ctrl+D\n");
+        EXPECT_EQ(App.Lesson, c.lesson) << c.keys;
+        EXPECT_EQ(GetActiveWindow(), App.MainWindow) << c.keys;
+    }
+    EXPECT_EQ(opened.visibleIds[0], 0x8877) << "the Bookmarks heading first";
+}
+
+// The wheel moves three lines a step, Page Up a page; where the list stands shows in which lesson a
+// tap on the top row opens.
+TEST_F(IndexDialogTest, TheWheelScrollsTheList) {
+    StartReader();
+    if (IsSkipped()) return;
     next = [](const IndexDialogState* s) {
         Rect r;
         GetWindowRect(s->dialog, &r);
         std::string at =
             std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-        return "wheel " + at + " -2\nkey PageUp\n" + TapOnRow(s, 0);
+        return "wheel " + at + " -2\n" + TapOnRow(s, 0);
     };
     Feed("key ctrl+D\n");
-    EXPECT_EQ(App.Lesson, 6) << "six lines down, one up";
+    EXPECT_EQ(App.Lesson, 7) << "six lines down";
 }
 
 // The bar's Choose Article button opens the dialog as Ctrl+D does.
@@ -296,7 +317,7 @@ TEST_F(IndexDialogTest, TheBarsButtonOpensIt) {
 TEST_F(IndexDialogTest, TheScrollBarsCodesMoveTheList) {
     StartReader();
     if (IsSkipped()) return;
-    GoToLesson(App.MainWindow, 20, 0, 0);
+    GoToLesson(App.MainWindow, 5, 0, 0);  // its row is on the first page
     struct Case {
         std::vector<uintptr_t> codes;  // wParam of each WM_VSCROLL
         bool page;                     // expect a page down rather than `lesson`
@@ -318,7 +339,7 @@ TEST_F(IndexDialogTest, TheScrollBarsCodesMoveTheList) {
         };
         Feed("key ctrl+D\n");
         EXPECT_EQ(App.Lesson, expected) << "case " << &c - cases;
-        GoToLesson(App.MainWindow, 20, 0, 0);
+        GoToLesson(App.MainWindow, 5, 0, 0);  // its row is on the first page
     }
 }
 

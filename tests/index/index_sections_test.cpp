@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "index/bookmark_section.h"
+#include "index/index_current.h"
 #include "tests/index/index_fixtures.h"
 
 namespace {
@@ -173,26 +174,29 @@ TEST_F(IndexSectionsTest, ATwoLineHeadingKeepsBothLines) {
     EXPECT_EQ(s.VisibleIds(), (std::vector<uint16_t>{0x8001, 0x8001, 0x4002}));
 }
 
-TEST_F(IndexSectionsTest, TapsOnTextAndBoxOpenLessonsAndToggleHeadings) {
+// A row answers a tap anywhere across the view, its indent and the space beside its box included,
+// and becomes the current row.
+TEST_F(IndexSectionsTest, TapsAnywhereOnARowOpenLessonsAndToggleHeadings) {
     IndexSurface& s = StoredIndex({}, 460, 1200);
     ASSERT_EQ(DrawIndex(s.view, 1), 0);
     uint32_t leaf = LineOf(0x4003), heading = LineOf(kSectionId);
     const IndexLine& l = s.Line(leaf);
     int32_t y = MiddleOf(leaf), right = l.x + l.extent;
-    EXPECT_EQ(HitTestIndex(s.view, l.x, y), 3) << "the text's left edge";
-    EXPECT_EQ(HitTestIndex(s.view, right + 13, y), 3) << "the box";
-    EXPECT_EQ(HitTestIndex(s.view, right + 14, y), 0) << "right of the box";
-    EXPECT_EQ(HitTestIndex(s.view, l.x - 1, y), 0) << "left of the text";
-    EXPECT_EQ(HitTestIndex(s.view, s.view->left + s.view->width + 1, y), 0) << "outside the view";
+    int32_t viewLeft = s.view->left, viewRight = s.view->left + s.view->width;
+    for (int32_t x : {int32_t(l.x), right + 13, int32_t(l.x) - 1, viewLeft, viewRight}) {
+        s.view->currentEntry = 0;
+        EXPECT_EQ(HitTestIndex(s.view, x, y), 3) << x;
+        EXPECT_EQ(CurrentIndexLine(s.view), int32_t(leaf)) << x;
+    }
+    EXPECT_EQ(HitTestIndex(s.view, viewRight + 1, y), 0) << "outside the view";
 
     const IndexLine& h = s.Line(heading);
     int32_t hy = MiddleOf(heading);
-    EXPECT_EQ(HitTestIndex(s.view, h.x - 1, hy), 0) << "left of the heading's text";
     EXPECT_EQ(s.view->visibleCount, 40);
-    EXPECT_EQ(HitTestIndex(s.view, s.view->left + s.view->width, hy), -int32_t(kSection))
-        << "right of its box";
+    EXPECT_EQ(HitTestIndex(s.view, viewLeft, hy), -int32_t(kSection)) << "left of the heading's text";
     EXPECT_EQ(s.view->visibleCount, 54);
-    EXPECT_EQ(HitTestIndex(s.view, h.x + 1, hy), -int32_t(kSection)) << "its text";
+    EXPECT_EQ(CurrentIndexLine(s.view), int32_t(heading));
+    EXPECT_EQ(HitTestIndex(s.view, viewRight, hy), -int32_t(kSection)) << "right of its box";
     EXPECT_EQ(s.view->visibleCount, 40);
 
     // Below the last line: nothing changes.

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The index dialog in the real reader under a private Xvfb server, driven by a real X client
 # (xdotool): Ctrl+D opens it over the lesson and Escape closes it leaving the same picture; the bar's
-# Choose Article button opens it too; a click on the first entry opens lesson 1, which the reader
-# saves as its lesson when it ends. Pictures of the dialog go to $ORVENDAL_TEST_OUT when it is set.
+# Choose Article button opens it too; Home and a click on the first entry open lesson 1, which the
+# reader saves as its lesson when it ends. Pictures of the dialog go to $ORVENDAL_TEST_OUT when it is set.
 # Usage: tests/index/xvfb_index_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 STEP_TIMEOUT=10
 # Where the window layer draws a dialog's caption and the command bar's last button (Choose
 # Article), from the top left corner of the reader's window.
@@ -52,14 +52,17 @@ xdotool key Escape
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10))
 wait_for "Escape to close the dialog" shows_lesson_again
 
-# The first entry, lesson 1, on its box at the right of the list, just left of the scroll bar.
+# The first entry, lesson 1, on its box at the right of the list, just left of the scroll bar. The
+# list opens scrolled to the lesson being read (45); Home brings its first row back to the top.
 xdotool key ctrl+d
 wait_for "the dialog to open again" shows_dialog
-cp "$work/now.png" "$work/dialog.png"
+xdotool key Home
+sleep 0.5
+shot dialog
 xdotool mousemove $((X + WIDTH - 24)) $((Y + CAPTION_HEIGHT + 8)) click 1
 wait_for "the dialog to close on the click" left_dialog
 
 end_app
 grep -qx '"Lesson"=dword:00000001' "$work/settings.reg" || fail "the reader did not end on lesson 1: $(grep Lesson "$work/settings.reg")"
 if grep -qE 'AddressSanitizer|runtime error:' "$work/err"; then fail "sanitizer report on stderr"; fi
-echo "xvfb-index-test: ok (Ctrl+D, Escape, the bar's button, a click on lesson 1)"
+echo "xvfb-index-test: ok (Ctrl+D, Escape, the bar's button, Home and a click on lesson 1)"

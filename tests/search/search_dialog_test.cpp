@@ -1,24 +1,26 @@
 // The search dialog over the running program on the headless backend: the keyboard picture's taps,
 // the edit box's limit, typed and pasted Hebrew put in visual order, OK and Cancel; and the whole
 // road from Alt+F3 to the hit on the screen.
+#include "search/search_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "content/lettercode.h"
 #include "platform/services/clipboard.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "search/search.h"
-#include "search/search_dialog.h"
 #include "search/search_text.h"
 #include "tests/shell/program_fixture.h"
 
 namespace {
 
-constexpr char16_t kOnlyInLesson2[] = u"\u05D0\u05DE\u05E6\u05D0";          // reading order, once in lesson 2
-constexpr char16_t kOnlyInLesson2Visual[] = u"\u05D0\u05E6\u05DE\u05D0";    // as stored
+constexpr char16_t kOnlyInLesson2[] = u"\u05D0\u05DE\u05E6\u05D0";         // reading order, once in lesson 2
+constexpr char16_t kOnlyInLesson2Visual[] = u"\u05D0\u05E6\u05DE\u05D0";   // as stored
 constexpr char16_t kInLessons5And6[] = u"\u05D1\u05E0\u05D9\u05D9\u05DF";  // once in 5, 6, 22, 44
 
 class SearchDialogTest : public ProgramTest {
@@ -90,32 +92,79 @@ TEST_F(SearchDialogTest, KeysOneTwoThreeComeOutInVisualOrderWithTheCaretAtTheLef
     EXPECT_EQ(Text().substr(0, 3), u"\u05D9\u05DA\u05EA") << "key 12 is final kaf, key 27 tav";
 }
 
-TEST_F(SearchDialogTest, TheSpaceBarAndTheDeadCells) {
+TEST_F(SearchDialogTest, TheBottomRowAndTheCellsOutsideTheKeys) {
     Open();
     struct Case {
         int32_t x, y;
         int key;
     };
     const Case kCases[] = {
-        {0, 0, 9},         {152, 0, 1},       {16, 24, 9},       {17, 25, 17},      {152, 74, 19},
-        {0, 74, 27},       {34, 75, 0},       {118, 94, 0},      {33, 80, kNoKey},  {119, 80, kNoKey},
-        {10, 80, kNoKey},  {140, 90, kNoKey}, {154, 10, kNoKey}, {10, 95, kNoKey},  {-1, 10, kNoKey},
+        {0, 0, 9},
+        {152, 0, 1},
+        {16, 24, 9},
+        {17, 25, 17},
+        {152, 74, 19},
+        {0, 74, 27},
+        {34, 75, 0},
+        {118, 94, 0},
+        {0, 75, kKeyErase},
+        {33, 94, kKeyErase},
+        {119, 80, kKeyQuestion},
+        {135, 94, kKeyQuestion},
+        {136, 80, kKeyStar},
+        {152, 90, kKeyStar},
+        {154, 10, kNoKey},
+        {10, 95, kNoKey},
+        {-1, 10, kNoKey},
         {10, -1, kNoKey},
         // The picture's last pixel column is its right edge, not a tenth column of keys.
-        {153, 0, kNoKey},  {153, 30, kNoKey}, {153, 74, kNoKey},
+        {153, 0, kNoKey},
+        {153, 30, kNoKey},
+        {153, 74, kNoKey},
+        {153, 80, kNoKey},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(KeyAtPoint(dialog, originX + c.x, originY + c.y), c.key) << c.x << "," << c.y;
     TapCell(3, 4);
     TapKey(5);
     TapCell(3, 2);
-    TapCell(3, 0);  // dead
-    TapCell(3, 8);  // dead
     SendMessage(dialog, WM_LBUTTONDOWN, 0, intptr_t(uint32_t(originX) | uint32_t(originY - 3) << 16));
     EXPECT_EQ(Text(), u" \u05D4 ");
-    InsertKey(dialog, 28);
+    InsertKey(dialog, kKeyErase + 1);
     InsertKey(dialog, -1);
     EXPECT_EQ(Text(), u" \u05D4 ");
+}
+
+// Taps alone type a word, take back a wrong letter and add the search signs; the erase key takes
+// the letter typed last (right of the caret), a selection, or at the end the letter before it.
+TEST_F(SearchDialogTest, TapsTypeEraseAndTypeTheSearchSigns) {
+    Open();
+    TapKey(1);
+    TapKey(2);
+    EXPECT_EQ(Text(), u"\u05D1\u05D0");
+    TapCell(3, 0);
+    EXPECT_EQ(Text(), u"\u05D0") << "the second letter, typed by mistake, is gone";
+    TapKey(3);
+    TapCell(3, 7);
+    TapCell(3, 8);
+    EXPECT_EQ(Text(), u"*?\u05D2\u05D0");
+    TapCell(3, 1);
+    EXPECT_EQ(Text(), u"?\u05D2\u05D0");
+    uint32_t start = 9, end = 9;
+    Selection(&start, &end);
+    EXPECT_EQ(end, 0u) << "the caret stays at the left, where the next key goes";
+
+    SetText(u"\u05D0\u05D1\u05D2");  // taken as pasted: turned into visual order
+    std::u16string three = Text();
+    ASSERT_EQ(three.size(), 3u);
+    SendMessage(edit, EM_SETSEL, 3, 3);
+    TapCell(3, 0);
+    EXPECT_EQ(Text(), three.substr(0, 2)) << "at the end, the letter before the caret";
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    TapCell(3, 0);
+    EXPECT_EQ(Text(), u"");
+    TapCell(3, 0);
+    EXPECT_EQ(Text(), u"") << "nothing to erase";
 }
 
 TEST_F(SearchDialogTest, ThePictureLiesWhereTheTapsAreRead) {
@@ -150,7 +199,8 @@ TEST_F(SearchDialogTest, ATapReplacesTheSelectionAndTheThirtyFourthCharacterIsRe
     EXPECT_EQ(Text(), full) << "nor from the keyboard";
     SendMessage(edit, EM_SETSEL, 5, 6);
     TapKey(2);
-    EXPECT_EQ(Text(), full.substr(0, 5) + u"\u05D1" + full.substr(6)) << "a full box's selection can be replaced";
+    EXPECT_EQ(Text(), full.substr(0, 5) + u"\u05D1" + full.substr(6))
+        << "a full box's selection can be replaced";
     Selection(&start, &end);
     EXPECT_EQ(end, 5u) << "the caret before the key typed";
 }
@@ -196,7 +246,7 @@ TEST_F(SearchDialogTest, OkWithAnEmptyBoxEmptiesTheStringAndClosesWithoutSearchi
 
 TEST_F(SearchDialogTest, OkWithNoHitKeepsTheDialogOpenWithAllItsTextSelected) {
     Open();
-    // Text put in from outside counts as pasted: it is shown, and stored, in visual order.
+    // Text set into the box (not pasted from the clipboard) is taken as it stands, in the box's order.
     SetText(u"\u05E9\u05DC\u05D5\u05DD\u05E9\u05DC\u05D5\u05DD");
     SendMessage(edit, EM_SETSEL, 2, 2);
     QueueMessageBoxAnswer(IDOK);
@@ -208,12 +258,12 @@ TEST_F(SearchDialogTest, OkWithNoHitKeepsTheDialogOpenWithAllItsTextSelected) {
     Selection(&start, &end);
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 8u);
-    EXPECT_EQ(Stored(), "nfmznfmz") << "stored even without a hit";
+    EXPECT_EQ(Stored(), "zmfnzmfn") << "stored even without a hit";
     SipShowIM(SIPF_ON);
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(IsWindowVisible(dialog));
     EXPECT_EQ(HeadlessState().textInput, 0) << "the input panel is down after the dialog";
-    EXPECT_EQ(Stored(), "nfmznfmz") << "Cancel leaves it";
+    EXPECT_EQ(Stored(), "zmfnzmfn") << "Cancel leaves it";
 }
 
 TEST_F(SearchDialogTest, AWordTypedInReadingOrderIsFound) {
@@ -252,6 +302,69 @@ TEST_F(SearchDialogTest, AWordPastedInReadingOrderIsFound) {
     CloseClipboard();
 }
 
+// What the box puts back itself is in its own (visual) order already: its undo, and a paste of what
+// it cut or copied, are not taken for reading-order text from outside and turned round.
+TEST_F(SearchDialogTest, UndoAndTheBoxsOwnCutAndPasteKeepItsOrder) {
+    Open();
+    Type(kOnlyInLesson2);
+    ASSERT_EQ(Text(), kOnlyInLesson2Visual);
+    struct Step {
+        const char* what;
+        std::vector<uint32_t> messages;  // each sent with the whole text selected first
+    } steps[] = {
+        {"delete, then undo", {WM_CLEAR, WM_UNDO}},
+        {"cut, then undo", {WM_CUT, WM_UNDO}},
+        {"cut, then paste", {WM_CUT, WM_PASTE}},
+        {"copy, then paste over it", {WM_COPY, WM_PASTE}},
+        {"undo, redo and undo a paste over it", {WM_COPY, WM_PASTE, WM_UNDO, WM_UNDO, WM_UNDO}},
+    };
+    for (const Step& step : steps) {
+        for (uint32_t m : step.messages) {
+            SendMessage(edit, EM_SETSEL, 0, -1);
+            SendMessage(edit, m, 0, 0);
+        }
+        EXPECT_EQ(Text(), kOnlyInLesson2Visual) << step.what;
+    }
+    Ok();
+    EXPECT_EQ(App.Lesson, 2) << "the stored string is the word as typed";
+}
+
+// A verse pasted with its points keeps as many letters as the box holds once the points are gone,
+// from its reading start: the first five words of Genesis are 43 units with points, 25 without.
+TEST_F(SearchDialogTest, APastedVerseLosesItsPointsBeforeTheLimitIsApplied) {
+    const std::u16string pointed =
+        u"\u05D1\u05B0\u05BC\u05E8\u05B5\u05D0\u05E9\u05B4\u05C1\u05D9\u05EA "
+        u"\u05D1\u05B8\u05BC\u05E8\u05B8\u05D0 "
+        u"\u05D0\u05B1\u05DC\u05B9\u05D4\u05B4\u05D9\u05DD \u05D0\u05B5\u05EA "
+        u"\u05D4\u05B7\u05E9\u05B8\u05BC\u05C1\u05DE\u05B7\u05D9\u05B4\u05DD";
+    const std::u16string letters =
+        u"\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA \u05D1\u05E8\u05D0 \u05D0\u05DC\u05D4\u05D9\u05DD "
+        u"\u05D0\u05EA "
+        u"\u05D4\u05E9\u05DE\u05D9\u05DD";
+    ASSERT_EQ(pointed.size(), 43u);
+    ASSERT_EQ(letters.size(), 25u);
+    Open();
+    ASSERT_NE(OpenClipboard(App.MainWindow), 0);
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, pointed.c_str(), (pointed.size() + 1) * sizeof(char16_t));
+    CloseClipboard();
+    SetFocus(edit);
+    SendMessage(edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), std::u16string(letters.rbegin(), letters.rend())) << "all 25, in visual order";
+
+    // Where only a few fit, they are the verse's first letters.
+    SetText(
+        u"\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0"
+        u"\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0\u05D0");
+    SendMessage(edit, EM_SETSEL, 0, 0);
+    SendMessage(edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text().substr(0, 3), u"\u05D0\u05E8\u05D1") << "the first three letters, in visual order";
+    EXPECT_EQ(Text().size(), 33u);
+    ASSERT_NE(OpenClipboard(App.MainWindow), 0);
+    EmptyClipboard();
+    CloseClipboard();
+}
+
 TEST_F(SearchDialogTest, AltF3ATypedWordAndEnterShowTheHitAndF3GoesOn) {
     Start();
     std::string script = "key alt+F3\ntext ";
@@ -267,7 +380,8 @@ TEST_F(SearchDialogTest, AltF3ATypedWordAndEnterShowTheHitAndF3GoesOn) {
     VisualSearchText(kInLessons5And6, 1488, visual, 8);
     EncodeSearchText(visual);
     std::string word = Stored();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(v->text) + v->selStart, v->selEnd - v->selStart), word);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(v->text) + v->selStart, v->selEnd - v->selStart),
+              word);
     // The banner is back on the screen after the dialog's closing repainted the view.
     EXPECT_EQ(CanvasPixel(LayerCanvas(), v->x + v->width / 2, v->y + v->height - 3), Rgb(255, 0, 0));
     Feed("snapshot search_dialog_hit.png\nkey F3\n");

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "search/search.h"
-#include "search/search_text.h"
 #include "content/lettercode.h"
 #include "content/records.h"
+#include "search/search.h"
+#include "search/search_text.h"
 #include "tests/shell/program_fixture.h"
 
 namespace {
 
 // Words (reading order) and the lessons that hold them, from orvendal-tool search.
-constexpr char16_t kOnlyInLesson2[] = u"\u05D0\u05DE\u05E6\u05D0";                  // once, in lesson 2
-constexpr char16_t kInLessons5And6[] = u"\u05D1\u05E0\u05D9\u05D9\u05DF";          // once in 5, 6, 22, 44
+constexpr char16_t kOnlyInLesson2[] = u"\u05D0\u05DE\u05E6\u05D0";         // once, in lesson 2
+constexpr char16_t kInLessons5And6[] = u"\u05D1\u05E0\u05D9\u05D9\u05DF";  // once in 5, 6, 22, 44
 constexpr char16_t kNowhere[] = u"\u05E9\u05DC\u05D5\u05DD\u05E9\u05DC\u05D5\u05DD\u05E9";
 
 class SearchProgramTest : public ProgramTest {
@@ -114,6 +114,17 @@ TEST_F(SearchProgramTest, AnEmptySearchStringDoesNothing) {
     EXPECT_EQ(MessageBoxCount(), 0);
     EXPECT_EQ(App.Lesson, kThisWeekLesson);
     EXPECT_EQ(View()->selEnd, 0);
+}
+
+// F3 with nothing to search again for asks for the word: the keys typed next go into the search
+// dialog, and Enter searches for them.
+TEST_F(SearchProgramTest, F3WithNoSearchStringOpensTheSearchDialog) {
+    Start();
+    ASSERT_EQ(App.SearchString[0], 0);
+    Feed("key F3\ntext \u05D0\u05DE\u05E6\u05D0\nkey Enter\n");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(App.SearchString)), Store(kOnlyInLesson2));
+    EXPECT_EQ(App.Lesson, 2);
+    EXPECT_EQ(GetActiveWindow(), App.MainWindow);
 }
 
 }  // namespace

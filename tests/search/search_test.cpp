@@ -1,14 +1,15 @@
 // The search engine on fixture lessons: the wildcard matcher, one lesson's walk, the start offset
 // from the view's place and selection, the title banner, and reading-order text put in visual order.
+#include "search/search.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "search/search.h"
-#include "search/search_text.h"
 #include "content/content.h"
 #include "platform/services/resources.h"
+#include "search/search_text.h"
 #include "tests/view/view_fixtures.h"
 
 namespace {
@@ -26,29 +27,23 @@ struct MatchCase {
 };
 
 const MatchCase kMatchCases[] = {
-    {"abc", "b", 1, 1},          // one byte: wherever it occurs, length 1
-    {"abcb", "b", 3, 1},         // the highest position first
-    {"abc", "abc", 2, 3},
-    {"xabcabx", "ab", 5, 2},     // the hit ending highest
-    {"abc", "a?c", 2, 3},        // ? is one byte
-    {"ac", "a?c", -1, 0},        // ... never none
-    {"abc", "ab?", -1, 0},       // the last byte is literal
-    {"ab?", "ab?", 2, 3},
-    {"abc", "ab*", -1, 0},
-    {"ab*", "ab*", 2, 3},
-    {"abbc", "a*c", 3, 4},       // * covers a run
-    {"ac", "a*c", 1, 2},         // ... or nothing
-    {"a*c", "a*c", 2, 3},        // a text * matches the pattern's * literally
-    {"a?c", "a?c", 2, 3},
-    {"axbxc", "a*c", 4, 5},
-    {"abxabyc", "ab*c", 6, 4},   // * takes the nearest occurrence of the part before it
-    {"bc", "a*c", -1, 0},        // the part before * not found: no hit
-    {"abc", "*c", -1, 0},        // a leading * never matches
-    {"abc", "*", -1, 0},
-    {"c", "abc", -1, 0},         // the text runs out first
-    {"xyz", "", -1, 0},          // empty pattern
-    {"a1b2c", "a*b*c", 4, 5},
-    {"ab", "?b", 1, 2},
+    {"abc", "b", 1, 1},                                  // one byte: wherever it occurs, length 1
+    {"abcb", "b", 3, 1},                                 // the highest position first
+    {"abc", "abc", 2, 3},      {"xabcabx", "ab", 5, 2},  // the hit ending highest
+    {"abc", "a?c", 2, 3},                                // ? is one byte
+    {"ac", "a?c", -1, 0},                                // ... never none
+    {"abc", "ab?", -1, 0},                               // the last byte is literal
+    {"ab?", "ab?", 2, 3},      {"abc", "ab*", -1, 0},
+    {"ab*", "ab*", 2, 3},      {"abbc", "a*c", 3, 4},  // * covers a run
+    {"ac", "a*c", 1, 2},                               // ... or nothing
+    {"a*c", "a*c", 2, 3},                              // a text * matches the pattern's * literally
+    {"a?c", "a?c", 2, 3},      {"axbxc", "a*c", 4, 5},
+    {"abxabyc", "ab*c", 6, 4},                       // * takes the nearest occurrence of the part before it
+    {"bc", "a*c", -1, 0},                            // the part before * not found: no hit
+    {"abc", "*c", -1, 0},                            // a leading * never matches
+    {"abc", "*", -1, 0},       {"c", "abc", -1, 0},  // the text runs out first
+    {"xyz", "", -1, 0},                              // empty pattern
+    {"a1b2c", "a*b*c", 4, 5},  {"ab", "?b", 1, 2},
     {"b", "?b", -1, 0},
 };
 
@@ -58,7 +53,8 @@ TEST(WildcardMatch, Cases) {
         const uint8_t* pattern = reinterpret_cast<const uint8_t*>(c.pattern);
         int32_t n = int32_t(std::strlen(c.text));
         int32_t length = -7;
-        const uint8_t* hit = WildcardMatch(text, pattern, int32_t(std::strlen(c.pattern)), text + n - 1, &length);
+        const uint8_t* hit =
+            WildcardMatch(text, pattern, int32_t(std::strlen(c.pattern)), text + n - 1, &length);
         SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
         if (c.end < 0) {
             EXPECT_EQ(hit, nullptr);
@@ -121,6 +117,39 @@ TEST_F(SearchLessonTest, TheTwoHeaderBytesAreNeverSearchedButALinksBytesAre) {
     EXPECT_EQ(Search(lesson, 0, &length), link - 1) << "the link byte belongs to the searched bytes";
 }
 
+// A `*` at either end of the stored pattern is any run, none included, and a `?` at its end any one
+// character, inside one record: the reading "yitzch*" and "?tzchak" of a user. Elsewhere the
+// wildcards keep their meaning, and a pattern of stars alone stays literal.
+TEST_F(SearchLessonTest, WildcardsAtTheEndsOfThePattern) {
+    LessonBuilder lesson;
+    uint32_t a = lesson.Text(0xB1, 0, "qcdab");
+    uint32_t b = lesson.Text(0xB1, 0, "xy*z");
+    struct Case {
+        const char* pattern;
+        uint16_t hit;
+        uint16_t length;
+    } cases[] = {
+        {"*cd", uint16_t(a + 2), 2},  // a stored-first star: the reading end of a word
+        {"**cd", uint16_t(a + 2), 2},
+        {"ab*", uint16_t(a + 4), 2},  // a stored-last star
+        {"*ab*", uint16_t(a + 4), 2},
+        {"cd?", uint16_t(a + 3), 3},  // a stored-last ?: one character after
+        {"ab?", 0, 0},                // the record ends after "ab": the next record's byte is no match
+        {"xy?", uint16_t(b + 2), 3},
+        {"?ab", uint16_t(a + 4), 3},
+        {"c*b", uint16_t(a + 4), 4},  // inside, as ever
+        {"*", uint16_t(b + 2), 1},    // stars alone: the literal star
+        {"qc??", uint16_t(a + 3), 4},
+        {"z?", 0, 0},  // nothing after the record's last byte
+    };
+    for (const Case& c : cases) {
+        SetSearch(c.pattern);
+        uint16_t length = 0;
+        EXPECT_EQ(Search(lesson, 0, &length), c.hit) << c.pattern;
+        EXPECT_EQ(length, c.length) << c.pattern;
+    }
+}
+
 TEST_F(SearchLessonTest, StartBelowAHitAtItsRecordsFirstByteGoesToTheNextRecord) {
     LessonBuilder lesson;
     uint32_t a = lesson.Text(0xB1, 0, "ab ab");
@@ -128,7 +157,8 @@ TEST_F(SearchLessonTest, StartBelowAHitAtItsRecordsFirstByteGoesToTheNextRecord)
     lesson.Text(0xB1, 0, "zzab");
     uint8_t* text = lesson.Bytes();
     EXPECT_EQ(StartBelow(text, uint16_t(a + 3)), a + 2);
-    EXPECT_EQ(StartBelow(text, uint16_t(a)), next) << "not the header bytes, which would search 'ab ab' again";
+    EXPECT_EQ(StartBelow(text, uint16_t(a)), next)
+        << "not the header bytes, which would search 'ab ab' again";
     // Every hit once, in order, as orvendal-tool lists them.
     SetSearch("ab");
     std::vector<uint16_t> hits;
@@ -147,7 +177,8 @@ protected:
         ResetViewAppState();
         surface = new ViewSurface(400, 400, Rect{0, 0, 200, 60}, MakeFontDesc(kMonoFace, 16, kAlefLatin));
         App.View = surface->view;
-        for (int i = 0; i < 12; i++) starts[i] = lesson.Text(i == 3 ? 0x81 : 0x01, 0, "line" + std::to_string(10 + i));
+        for (int i = 0; i < 12; i++)
+            starts[i] = lesson.Text(i == 3 ? 0x81 : 0x01, 0, "line" + std::to_string(10 + i));
         ASSERT_EQ(surface->Layout(lesson), 0);
         view = surface->view;
         ASSERT_EQ(view->lineCount, 13);  // one record with a blank line after it
@@ -186,7 +217,8 @@ TEST_F(StartOffsetTest, EachRule) {
     EXPECT_EQ(SearchStartOffset(), starts[3] + 6);
     // The selection scrolled out of the top line: the top line's last byte again.
     Place(4, uint16_t(starts[2] + 2), uint16_t(starts[2] + 4));
-    EXPECT_EQ(SearchStartOffset(), starts[3] + 5) << "line 4 is the blank unit below record 3: its line is the top";
+    EXPECT_EQ(SearchStartOffset(), starts[3] + 5)
+        << "line 4 is the blank unit below record 3: its line is the top";
     Place(5, uint16_t(starts[2] + 2), uint16_t(starts[2] + 4));
     EXPECT_EQ(SearchStartOffset(), starts[4] + 5) << "the record after a double-spaced line counts two units";
     // ... but at the scroll limit the selection still counts.
@@ -250,7 +282,8 @@ TEST_F(BannerTest, TwoTitleLinesCentredInTheirFrames) {
     ExpectFrames(r);
     // The subtitle's ink lies in the second row, centred in the inside; the title's in the first.
     auto inkIn = [&](const Rect& box) {
-        return CountColour(surface->canvas, box, kColourYellow) < (box.right - box.left) * (box.bottom - box.top);
+        return CountColour(surface->canvas, box, kColourYellow) <
+               (box.right - box.left) * (box.bottom - box.top);
     };
     int32_t left = r.left + 5 + (width - 10 - extent) / 2;
     EXPECT_TRUE(inkIn(Rect{left, r.top + 5 + h, left + extent / 2, r.top + 5 + 2 * h}));
@@ -298,7 +331,9 @@ TEST_F(BannerTest, ATitleWiderThanTheViewFillsItAndSpreadsOverTheFrames) {
     int32_t x = 15 + (290 - extent) / 2, y = r.top + 5 + h / 2;
     EXPECT_LT(x, 15);
     EXPECT_EQ(15 - x, x + extent - 305) << "equally beyond both sides";
-    auto isFrame = [](Colour c) { return c == Rgb(255, 0, 0) || c == Rgb(255, 255, 255) || c == kColourBlue; };
+    auto isFrame = [](Colour c) {
+        return c == Rgb(255, 0, 0) || c == Rgb(255, 255, 255) || c == kColourBlue;
+    };
     for (int32_t i : {x, x + extent - 1}) EXPECT_FALSE(isFrame(At(i, y))) << i;
     EXPECT_TRUE(isFrame(At(x, r.top + 1))) << "the frames above the text stay";
 }
@@ -314,9 +349,9 @@ TEST(VisualSearchText, ReadingOrderBecomesVisualOrder) {
         {u"\u05D0\u05D1 \u05D2", 1488, u"\u05D2 \u05D1\u05D0"},
         {u"\u05D0*\u05D1?", 1488, u"?\u05D1*\u05D0"},
         {u"  \u05D1\u05B0\u05BC\u05E8\u05B5\u0591\u05D0\u05E9\u05B4\u05C1\u05D9\u05EA\n", 1488,
-         u"\u05EA\u05D9\u05E9\u05D0\u05E8\u05D1"},  // points and cantillation dropped, ends trimmed
+         u"\u05EA\u05D9\u05E9\u05D0\u05E8\u05D1"},         // points and cantillation dropped, ends trimmed
         {u"\u05D0 12 \u05D1", 1488, u"\u05D1 12 \u05D0"},  // numbers keep their order
-        {u"\u05D0(\u05D1)", 1488, u"(\u05D1)\u05D0"},     // brackets mirrored
+        {u"\u05D0(\u05D1)", 1488, u"(\u05D1)\u05D0"},      // brackets mirrored
         {u"\u05D0\u05BE\u05D1", 224, u"\u00E1-\u00E0"},    // maqaf as a hyphen; letter code 224
         {u"\u05D0\u05EA", 97, u"{a"},
         {u"\u2603\u05D0", 1488, u"\u05D0"},
@@ -327,8 +362,9 @@ TEST(VisualSearchText, ReadingOrderBecomesVisualOrder) {
         EXPECT_EQ(std::u16string(out, size_t(n > 0 ? n : 0)), std::u16string(c.visual));
     }
     char16_t small[4];
-    EXPECT_EQ(VisualSearchText(u"\u05D0\u05D1\u05D2\u05D3\u05D4", 1488, small, 4), 3) << "cut to the capacity";
-    EXPECT_EQ(small[3], 0);
+    EXPECT_EQ(VisualSearchText(u"\u05D0\u05D1\u05D2\u05D3\u05D4", 1488, small, 4), 3)
+        << "cut to the capacity";
+    EXPECT_EQ(std::u16string(small), u"\u05D2\u05D1\u05D0") << "the first three read, in visual order";
 }
 
 }  // namespace
@@ -340,8 +376,9 @@ namespace {
 TEST(LessonMayMatch, NeverHidesAHitOfTheBook) {
     ResetViewAppState();
     // "{jzayb" is the stored, visual form of the word Bereshit.
-    const char* const kPatterns[] = {"{jzayb", "{j?ayb", "{j*b", "j*ayb", "{jzayb{", "e*{jz", "e",  "?e",
-                                     "*ar",    "ar*",    "QQ*e", "e*QQ",  "zzzz",    "a?b?c", "m*?e"};
+    const char* const kPatterns[] = {"{jzayb", "{j?ayb", "{j*b", "j*ayb", "{jzayb{", "e*{jz", "e",
+                                     "?e",     "*ar",    "ar*",  "QQ*e",  "e*QQ",    "zzzz",  "a?b?c",
+                                     "m*?e",   "ar?",    "e??",  "a*?",   "?*?"};
     int filtered = 0, found = 0;
     for (int32_t n = 1; n <= 53; n++) {
         uint32_t size = 0;

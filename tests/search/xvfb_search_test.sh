@@ -7,7 +7,7 @@
 # Usage: tests/search/xvfb_search_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
 STEP_TIMEOUT=10
 TEST_NAME=xvfb-search-test

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/draw/canvas.h"
 #include "platform/services/system.h"
 #include "platform/window/window.h"
 #include "shell/app_state.h"
@@ -157,6 +158,27 @@ TEST_F(AboutDialogTest, TheLinkButtonGetsItsFontAndFitsItsText) {
         }
     EXPECT_GT(blue, 10);
     EXPECT_EQ(other, 0);
+}
+
+// The link shows the keyboard's focus as a dark frame, once Tab has brought the focus there; until
+// then the box keeps the focus itself, so that Enter is OK.
+TEST_F(AboutDialogTest, TheLinkTakesTheFocusWithAFrameOnlyFromTab) {
+    ASSERT_NE(Open(kAboutDialogTemplate, AboutDialogProc, 0), nullptr);
+    PlatformWindow* link = GetDlgItem(dialog, kIdLinkButton);
+    auto framePixels = [&] {
+        Rect r;
+        GetWindowRect(link, &r);
+        int dark = 0;
+        for (int32_t x = r.left + 1; x < r.right - 1; x++)
+            dark += CanvasPixel(LayerCanvas(), x, r.top) == Rgb(0, 0, 0);
+        return dark;
+    };
+    EXPECT_NE(GetFocus(), link);
+    EXPECT_EQ(framePixels(), 0);
+    SendMessage(dialog, WM_NEXTDLGCTL, 0, 0);  // Tab
+    PumpMessages();
+    EXPECT_EQ(GetFocus(), link);
+    EXPECT_GT(framePixels(), 10);
 }
 
 TEST_F(AboutDialogTest, ADialogDestroyedWithoutOkOrCancelDeletesTheLinkFont) {

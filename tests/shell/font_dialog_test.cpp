@@ -202,6 +202,18 @@ TEST_F(FontDialogTest, AHebrewFaceSelects5D0AndItsLetters) {
     EXPECT_EQ(PreviewFont(), nullptr) << "the committed preview font is gone from the box";
 }
 
+// The preview box shows typed Hebrew as it reads: each letter goes to the left of the one before,
+// while a Latin word keeps the order it was typed in.
+TEST_F(FontDialogTest, ThePreviewTakesTypedTextInReadingOrder) {
+    OpenOn(Desc(u"David CLM", 16, 1488));
+    SetDlgItemText(dialog, kIdPreview, u"");
+    SetFocus(GetDlgItem(dialog, kIdPreview));
+    ASSERT_EQ(HeadlessLoadScript("char ש\nchar ל\nchar ו\nchar ם\nchar U+0020\nchar a\nchar b\n"), 0);
+    HeadlessRun();
+    EXPECT_EQ(Text(kIdPreview), u"ab םולש");
+    Close(IDCANCEL);
+}
+
 TEST_F(FontDialogTest, TheSizeListAndItsSelection) {
     struct Case {
         int32_t size;
@@ -282,10 +294,17 @@ TEST_F(FontDialogTest, ADialogDestroyedWithoutOkOrCancelReleasesItsListAndPrevie
     EXPECT_EQ(std::u16string(desc.faceName), u"David CLM");
 }
 
-TEST_F(FontDialogTest, WithNoFaceChosenTheBestHebrewFaceIsPreselected) {
+// A book face rather than the sans face that merely draws Hebrew: with culmus (the build's packages)
+// fontconfig's Hebrew serif face is Frank Ruehl CLM.
+TEST_F(FontDialogTest, WithNoFaceChosenAHebrewTextFaceIsPreselected) {
     OpenOn(Desc(u"", 0, 1488));
     char16_t best[32];
-    ASSERT_GT(DefaultFaceName(best, 32), 0);
+    ASSERT_GT(HebrewTextFaceName(best, 32), 0);
+    const char* const* hebrew = nullptr;
+    int count = ListHebrewFamilies(&hebrew);
+    if (std::find_if(hebrew, hebrew + count,
+                     [](const char* f) { return std::string(f) == "Frank Ruehl CLM"; }) != hebrew + count)
+        EXPECT_EQ(std::u16string(best), u"Frank Ruehl CLM");
     EXPECT_EQ(Selected(kIdFaceList), std::u16string(best));
     Close(IDOK);
     EXPECT_EQ(std::u16string(desc.faceName), std::u16string(best));
@@ -335,13 +354,14 @@ TEST_F(FontDialogTest, TheLayoutFollowsTheClientSize) {
     EXPECT_EQ(tiny.bottom - tiny.top, 0);
 }
 
-TEST_F(FontDialogTest, InFullScreenTheDialogHasNoDoneButton) {
+// Full screen is a phone's way: the caption's OK stays, since a finger has no Enter or Escape.
+TEST_F(FontDialogTest, InFullScreenTheCaptionsOkStillEndsTheDialog) {
     FullScreen = 1;
     OpenOn(Desc(u"David CLM", 16, 1488));
     Rect r;
     GetWindowRect(dialog, &r);
     EXPECT_EQ(r.top, 0);
-    EXPECT_FALSE(TapCaptionEnd());
+    EXPECT_TRUE(TapCaptionEnd());
 }
 
 }  // namespace

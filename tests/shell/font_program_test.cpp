@@ -16,7 +16,7 @@ namespace {
 
 std::u16string BestHebrewFace() {
     char16_t best[32] = {};
-    DefaultFaceName(best, 32);
+    HebrewTextFaceName(best, 32);
     return best;
 }
 
@@ -80,6 +80,23 @@ TEST_F(ProgramTest, CtrlFChoosesAnotherSizeAndTheLessonIsLaidOutAgain) {
     EXPECT_EQ(StoredText(u"FontName"), u"David CLM");
 }
 
+// Size 32, three pages down, then size 12: the thumb follows the new layout at once.
+TEST_F(ProgramTest, TheScrollBarFollowsTheLayoutOfANewFont) {
+    PresetFont(u"DejaVu Sans");
+    Preset({{u"FontSize", 32}});
+    Start();
+    Feed("key Home\nkey PageDown\nkey PageDown\nkey PageDown\n");
+    // Ctrl+F, Tab to the sizes, Home (10), Down Down (12), OK.
+    Feed("key ctrl+F\nkey Tab\nkey Home\nkey Down\nkey Down\nkey Enter\n");
+    ASSERT_EQ(View()->font.size, 12);
+    ScrollInfo info = {};
+    info.mask = SIF_ALL;
+    ASSERT_EQ(GetScrollInfo(App.MainWindow, SB_VERT, &info), 1);
+    EXPECT_EQ(info.max, View()->scrollLimit);
+    EXPECT_EQ(info.pos, View()->firstLine);
+    EXPECT_GT(info.pos, 0);
+}
+
 TEST_F(ProgramTest, CancellingCtrlFLeavesTheViewsFontAlone) {
     PresetFont(u"David CLM");
     Start();
@@ -133,6 +150,23 @@ TEST_F(WebProgramTest, AboutFromTheMenuOrF1AndItsLinkCheckForUpdates) {
     EXPECT_EQ(Opened(3),
               "https://orvendal.org/\nhttps://orvendal.org/\n"
               "https://orvendal.org/cgi-bin/upgrade?p=arm/Kelvarin/Orvendal&v=1.84a\n");
+    EXPECT_EQ(GetActiveWindow(), App.MainWindow);
+}
+
+// Enter in About is its OK and opens nothing: the key after it reaches the reader. The link takes
+// the focus only from Tab, and then Enter or Space opens it. (A modal box still open when the script
+// ends is closed by the layer, so each script ends the box itself.)
+TEST_F(WebProgramTest, EnterClosesAboutAndTheLinkOpensOnlyFromTab) {
+    PresetFont();
+    Start();
+    Feed("command 40004\nkey Enter\nkey Right\n");
+    EXPECT_EQ(App.Lesson, kThisWeekLesson + 1) << "Enter ended the box and Right reached the reader";
+    usleep(100000);
+    EXPECT_EQ(ReadWholeFile(opened), "") << "Enter opened the web page";
+    Feed("command 40004\nkey Tab\nkey Enter\nkey Escape\n");
+    EXPECT_EQ(Opened(1), "https://orvendal.org/\n");
+    Feed("command 40004\nkey Tab\nkey Space\nkey Escape\n");
+    EXPECT_EQ(Opened(2), "https://orvendal.org/\nhttps://orvendal.org/\n");
     EXPECT_EQ(GetActiveWindow(), App.MainWindow);
 }
 

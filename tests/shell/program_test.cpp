@@ -1,15 +1,19 @@
 // The reader as a whole, on the headless backend: start-up, the settings it saves, keys, taps,
 // links and the history, the bookmarks and the ways the program ends.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "index/navigation.h"
 #include "shell/settings_io.h"
 #include "tests/shell/program_fixture.h"
+#include "view/host.h"
 
 namespace {
 
@@ -400,6 +404,46 @@ TEST_F(ProgramTest, EveryWayOfEndingSavesOnce) {
     EXPECT_EQ(Stored(u"Lesson"), 5);
 }
 
+// Ctrl+Q from inside each dialog and the menu: what is open ends as by Cancel, then the reader
+// ends through its one exit sequence, saving where it was.
+TEST_F(ProgramTest, CtrlQQuitsFromInsideADialogOrTheMenu) {
+    const char* const openers[] = {"key ctrl+D\n", "key alt+F3\n", "key F1\n", "key ctrl+F\n", "key alt+G\n"};
+    for (const char* opener : openers) {
+        SCOPED_TRACE(opener);
+        Start();
+        Feed("key Right\nkey Down\n");
+        Feed((std::string(opener) + "key ctrl+Q\n").c_str());
+        EXPECT_TRUE(ExitSequenceRan()) << "Ctrl+Q was not heard";
+        EXPECT_EQ(OpenMenuWindow(), nullptr);
+        EXPECT_EQ(Finish(""), 0);
+        EXPECT_EQ(Stored(u"Lesson"), 5);
+        EXPECT_EQ(Stored(u"LastPosition"), 1);
+        RegFlush();
+        WriteSettingNumber(u"Lesson", kThisWeekLesson);
+        SaveAndReread();
+    }
+}
+
+// Each item of the Go menu has a mnemonic of its own (About and Append to ClipBoard both had A).
+TEST_F(ProgramTest, TheGoMenusMnemonicsAreDistinct) {
+    Start();
+    const PlatformMenu* go = GetSubMenu(GoMenu(), 0);  // the bar's one popup
+    ASSERT_NE(go, nullptr);
+    std::vector<char16_t> seen;
+    for (int i = 0; i < GetMenuItemCount(go); i++) {
+        char16_t text[64] = {};
+        if (GetMenuString(go, uint32_t(i), text, 64, MF_BYPOSITION) <= 0) continue;
+        std::u16string label(text);
+        size_t amp = label.find(u'&');
+        ASSERT_NE(amp, std::u16string::npos) << "item " << i << " has no mnemonic";
+        char16_t m = char16_t(std::toupper(label[amp + 1]));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), m), 0) << "item " << i << " repeats " << char(m);
+        seen.push_back(m);
+    }
+    EXPECT_GT(seen.size(), 10u);
+    Finish();
+}
+
 TEST_F(ProgramTest, TheViewFillsTheWindowLessTheBarAndTheGutter) {
     struct Case {
         int32_t onBottom, gutter, scrollBar;
@@ -521,7 +565,7 @@ TEST_F(ProgramTest, ASecondStartShowsThisWeekOrBringsTheWindowForward) {
 // A real second start: the reader program, started while this run holds the single-instance
 // service, asks this run to act and ends without opening a window.
 int StartReaderAgain() {
-    std::string program = std::string(ORV_BINARY_DIR) + "/platform/sdl/orvendal";
+    std::string program = std::string(ORV_BINARY_DIR) + "/platform/app/orvendal";
     char* argv[] = {program.data(), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
@@ -531,7 +575,7 @@ int StartReaderAgain() {
 }
 
 TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceService) {
-    if (access((std::string(ORV_BINARY_DIR) + "/platform/sdl/orvendal").c_str(), X_OK) != 0)
+    if (access((std::string(ORV_BINARY_DIR) + "/platform/app/orvendal").c_str(), X_OK) != 0)
         GTEST_SKIP() << "the reader program is not built";
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     // A second start hands over before it opens its display: this one need not exist.
@@ -568,6 +612,24 @@ TEST_F(ProgramTest, ASecondStartOfTheReaderReachesThisRunThroughTheInstanceServi
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A task bar or a window switcher shows which lesson is open: the main window's title is the
+// lesson's title in reading order beside the program's name.
+TEST_F(ProgramTest, TheMainWindowIsTitledWithTheLessonOpen) {
+    Start();
+    EXPECT_STREQ(HeadlessState().title, "פרשת בראשית — Orvendal");
+    Feed("key Right\n");
+    std::string next = HeadlessState().title;
+    EXPECT_NE(next, "פרשת בראשית — Orvendal");
+    EXPECT_TRUE(next.size() > 20 && next.ends_with(" — Orvendal")) << next;
+    char16_t title[64];
+    EXPECT_GT(LessonTitle(View()->text, title, 64), 0);
+    EXPECT_EQ(LessonTitle(nullptr, title, 64), 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(SettingsReportTest, SettingsThatCannotBeSavedAreReportedWithTheFileAndThe
         const char* reason;
     } cases[] = {
         {dir + "/plain/settings.reg", "Not a directory"},  // a folder that cannot exist
-        {dir + "/folder.reg", "Is a directory"},            // the file's name is taken by a folder
+        {dir + "/folder.reg", "Is a directory"},           // the file's name is taken by a folder
     };
     for (const Case& c : cases) {
         setenv("ORVENDAL_SETTINGS", c.path.c_str(), 1);
@@ -60,42 +60,68 @@ TEST_F(SettingsReportTest, SettingsThatCannotBeSavedAreReportedWithTheFileAndThe
     EXPECT_EQ(MessageBoxCount(), 0);
 }
 
-TEST_F(SettingsReportTest, ADamagedFileIsKeptAsideAndReportedNotSilentlyReplaced) {
-    const std::string damaged =
+// The reader is told at start, not only at exit, before a first run's font dialog: 300 random bytes
+// read as no settings at all.
+TEST_F(SettingsReportTest, ADamagedFileIsKeptAsideAndToldAtStart) {
+    std::string random(300, 0);
+    uint32_t x = 12345;
+    for (char& c : random) c = char((x = x * 1103515245 + 12345) >> 16);
+    const std::string partly =
         "Orvendal Settings 1\n[HKEY_CURRENT_USER\\Software\\Kelvarin\\Orvendal]\n\"Lesson\"=dword:00000009\n"
         "\"FontName\"=\"Dav\x01id\n\"Flags\"=dword:d1140044\n";
-    WriteWholeFile(file, damaged);
-    RegReloadStore();
-    Start();
-    EXPECT_EQ(App.Lesson, 9) << "what could be read is used";
-    testing::internal::CaptureStderr();
-    Finish();
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string kept;
-    for (const std::string& name : FolderEntries(dir))
-        if (name.rfind("settings.reg.damaged-", 0) == 0) kept = dir + "/" + name;
-    ASSERT_NE(kept, "") << "the damaged file is kept beside the new one";
-    EXPECT_EQ(ReadWholeFile(kept), damaged);
-    std::string said = "the settings file " + file + " could not be read whole; it was kept as " + kept;
-    EXPECT_NE(err.find("orvendal: " + said), std::string::npos) << err;
-    EXPECT_EQ(BoxesSaying(said), 1);
-    EXPECT_EQ(Stored(u"Lesson"), 9);
+    for (bool firstRunCase : {true, false}) {
+        const std::string& damaged = firstRunCase ? random : partly;
+        RemoveTree(dir);
+        mkdir(dir.c_str(), 0700);
+        WriteWholeFile(file, damaged);
+        RegReloadStore();
+        ClearMessageBoxRecords();
+        firstRun = firstRunCase;
+        testing::internal::CaptureStderr();
+        Start();
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string kept;
+        for (const std::string& name : FolderEntries(dir))
+            if (name.rfind("settings.reg.damaged-", 0) == 0) kept = dir + "/" + name;
+        ASSERT_NE(kept, "") << "the damaged file is kept beside at start";
+        EXPECT_EQ(ReadWholeFile(kept), damaged);
+        std::string said = "the settings file " + file + " could not be read whole; it was kept as " + kept;
+        EXPECT_NE(err.find("orvendal: " + said), std::string::npos) << err;
+        ASSERT_GE(MessageBoxCount(), 1);
+        EXPECT_NE(std::string(MessageBoxAt(0)->text).find(said), std::string::npos) << "the first box";
+        if (!firstRun) {
+            EXPECT_EQ(App.Lesson, 9) << "what could be read is used";
+        }
+        testing::internal::CaptureStderr();
+        int boxes = MessageBoxCount();
+        Finish();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "told once";
+        EXPECT_EQ(MessageBoxCount(), boxes);
+        int copies = 0;
+        for (const std::string& name : FolderEntries(dir))
+            copies += name.rfind("settings.reg.damaged-", 0) == 0;
+        EXPECT_EQ(copies, 1);
+        if (!firstRun) {
+            EXPECT_EQ(Stored(u"Lesson"), 9);
+        }
+    }
 }
 
 // A session that ends (SIGTERM, a log-out) has nobody to answer a box: the notice goes to standard
 // error only, and the run ends instead of waiting on it.
-TEST_F(SettingsReportTest, ASessionThatEndsReportsTheDamagedFileWithoutABox) {
-    WriteWholeFile(file, "Orvendal Settings 1\n[HKEY_CURRENT_USER\\Software\\Kelvarin\\Orvendal]\n\"Lesson\"=dword:00000009\n"
-                         "\"FontName\"=\"Dav\x01id\n");
+TEST_F(SettingsReportTest, ASessionThatEndsReportsAFailedSaveWithoutABox) {
+    WriteWholeFile(dir + "/plain", "not a folder\n");
+    setenv("ORVENDAL_SETTINGS", (dir + "/plain/settings.reg").c_str(), 1);
     RegReloadStore();
     ClearMessageBoxRecords();
     Start();
+    Feed("key Right\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(Finish("quit"), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("could not be read whole; it was kept as"), std::string::npos) << err;
+    EXPECT_NE(err.find("could not be saved to"), std::string::npos) << err;
     EXPECT_EQ(MessageBoxCount(), 0);
-    EXPECT_NE(Stored(u"Lesson"), -12345) << "the settings were saved all the same";
+    setenv("ORVENDAL_SETTINGS", file.c_str(), 1);
 }
 
 }  // namespace

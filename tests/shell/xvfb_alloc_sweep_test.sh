@@ -12,7 +12,7 @@ set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 EVERY=${2:-1}
 FIRST=${3:-0}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TEST_NAME=xvfb-alloc-sweep-test
 STEP_TIMEOUT=5
 # shellcheck source=tests/xvfb_lib.sh
@@ -42,7 +42,7 @@ act() {
     alive "$app_pid" || return 0
     answer_boxes
     local w
-    w=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Orvendal$' 2>/dev/null | head -n 1) || true
+    w=$(xdotool search --onlyvisible --pid "$app_pid" --name 'Orvendal$' 2>/dev/null | head -n 1) || true
     [ -n "$w" ] || return 0
     xdotool windowfocus --sync "$w" 2>/dev/null || return 0
     xdotool key "$@" 2>/dev/null || true

@@ -11,7 +11,7 @@ TEST_NAME=xvfb-dialog-window-test
 BUILD_DIR=${1:-build/dev}
 # shellcheck source=tests/xvfb_lib.sh
 source "$(dirname "$0")/../xvfb_lib.sh"
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 [ -x "$READER" ] || fail "build orvendal first"
 need_tools Xvfb xdotool xprop xwininfo import compare
 

@@ -9,7 +9,7 @@
 # Usage: tests/shell/xvfb_display_loss_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
 TEST_NAME=xvfb-display-loss-test
 # shellcheck source=tests/xvfb_lib.sh

@@ -2,7 +2,7 @@
 # The reading font and the web links in a real window: on a private Xvfb server, a real X client
 # (xdotool) drives the reader from its first run. The font dialog opens before the lesson and Enter
 # keeps the face preselected for it; Ctrl+F, Tab to the sizes, End (72) and Enter change the size; F1
-# opens About, whose link (it has the focus) Enter opens; the menu's "Check For Updates" (F10, U) opens
+# opens About, whose link Tab and Enter open; the menu's "Check For Updates" (F10, U) opens
 # the update page; Ctrl+Q ends the reader. Started again over the settings it wrote, the reader comes
 # up in its window without asking for the font, and ends by Ctrl+Q. The browser is a stand-in named
 # by BROWSER, which xdg-open uses on a desktop it does not know; the settings file written at exit
@@ -10,7 +10,7 @@
 # Usage: tests/shell/xvfb_font_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
 TEST_NAME=xvfb-font-test
 # shellcheck source=tests/xvfb_lib.sh
@@ -55,7 +55,8 @@ step ctrl+f
 step Tab
 step End                         # the last size, 72
 step Return
-step F1                          # About; its link has the focus
+step F1                          # About; Tab takes the focus to its link
+step Tab
 step Return
 wait_opened 1
 step Escape

@@ -5,7 +5,7 @@
 # Usage: tests/shell/xvfb_full_screen_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 STEP_TIMEOUT=${STEP_TIMEOUT:-5}
 SCREEN_W=360
 SCREEN_H=720

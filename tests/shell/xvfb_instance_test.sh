@@ -10,7 +10,7 @@
 # Usage: tests/shell/xvfb_instance_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
 TEST_NAME=xvfb-instance-test
 # shellcheck source=tests/xvfb_lib.sh

@@ -5,7 +5,7 @@
 # Usage: tests/shell/xvfb_paging_test.sh [build-dir]   (default build/dev; STEP_TIMEOUT=seconds)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$BUILD_DIR/platform/sdl/orvendal
+READER=$BUILD_DIR/platform/app/orvendal
 STEP_TIMEOUT=${STEP_TIMEOUT:-5}
 
 TEST_NAME=xvfb-paging-test

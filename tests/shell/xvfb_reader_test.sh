@@ -6,7 +6,7 @@
 # Usage: tests/shell/xvfb_reader_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 TOOL=$BUILD_DIR/tools/orvendal-tool
 [ -x "$READER" ] && [ -x "$TOOL" ] || { echo "xvfb-reader-test: build orvendal and orvendal-tool first" >&2; exit 1; }
 

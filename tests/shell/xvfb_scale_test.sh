@@ -7,7 +7,7 @@
 # Usage: tests/shell/xvfb_scale_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
-READER=$(realpath "$BUILD_DIR/platform/sdl/orvendal")
+READER=$(realpath "$BUILD_DIR/platform/app/orvendal")
 STEP_TIMEOUT=${STEP_TIMEOUT:-10}
 TEST_NAME=xvfb-scale-test
 # shellcheck source=tests/xvfb_lib.sh

@@ -234,6 +234,28 @@ TEST_F(LayoutTest, LinesSitByAlignmentAndIndent) {
     EXPECT_EQ(view()->lines[1].x + view()->lines[1].width, kViewX + 288);
 }
 
+// A right-aligned paragraph indented from the right keeps as much clear on the left: its full lines
+// stand between even margins instead of touching the left edge.
+TEST_F(LayoutTest, FullLinesKeepTheRightIndentAsTheirLeftMargin) {
+    for (int32_t width : {200, 480}) {
+        MakeView(width);
+        LessonBuilder lesson;
+        std::string words;
+        for (int k = 0; k < 60; k++) words += "abcde ";
+        lesson.Text(0xB2, 12, words);
+        ASSERT_EQ(surface->Layout(lesson), kViewOk);
+        ASSERT_GT(view()->lineCount, 2);
+        int32_t leftmost = width;
+        for (int k = 0; k + 1 < view()->lineCount; k++) {
+            const LineRec& line = view()->lines[k];
+            EXPECT_EQ(line.x + line.width, kViewX + width - 12) << width << " line " << k;
+            leftmost = std::min<int32_t>(leftmost, line.x - kViewX);
+        }
+        EXPECT_GE(leftmost, 12) << width;
+        EXPECT_LT(leftmost, 12 + 6 * Advance(0xB2)) << width << ": the lines are full";
+    }
+}
+
 TEST_F(LayoutTest, BreaksAtSpacesAndHyphensAndCutsLongWords) {
     struct Case {
         const char* text;

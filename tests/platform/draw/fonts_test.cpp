@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/font_cache.h"
 #include "platform/draw/gdi.h"
 #include "platform/services/system.h"
 #include "tests/platform/draw/draw_fixtures.h"
@@ -221,6 +222,30 @@ TEST(Fonts, UnknownAndEmptyFacesGetTheHebrewFace) {
     }
 }
 
+// A face chosen without Hebrew letters (DejaVu Serif, a monospaced or a symbol face) draws them from
+// a face that has them, not as its missing-glyph box; what the face has stays its own.
+TEST(Fonts, LettersTheFaceLacksComeFromAFallbackFace) {
+    auto same = [](const GlyphImage* a, const GlyphImage* b) {
+        return a->width == b->width && a->height == b->height && a->left == b->left && a->top == b->top &&
+               (a->width * a->height == 0 ||
+                std::memcmp(a->coverage, b->coverage, size_t(a->width) * a->height) == 0);
+    };
+    for (const char16_t* face : {u"DejaVu Serif", u"DejaVu Sans Mono"}) {
+        ScopedFont f(MakeSpec(face, 20));
+        ASSERT_NE(f.font, nullptr);
+        ASSERT_STRNE(FontFamilyName(f.font), HebrewMatch().c_str()) << "the face itself is used";
+        const GlyphImage* missing = GlyphBitmap(f.font, u'\u0EFF');  // in no face: the missing-glyph box
+        for (char16_t c : {u'\u05D0', u'\u05E9', u'\u05DD'}) {
+            const GlyphImage* letter = GlyphBitmap(f.font, c);
+            EXPECT_NE(letter->coverage, nullptr);
+            EXPECT_FALSE(same(letter, missing)) << std::hex << int(c);
+        }
+        ScopedFont hebrew(MakeSpec(u"", 20));
+        EXPECT_FALSE(same(GlyphBitmap(f.font, u'a'), GlyphBitmap(hebrew.font, u'a')))
+            << "Latin stays the face's";
+    }
+}
+
 TEST(Fonts, FacesAreFoundByAnyOfTheirNamesInAnyCase) {
     struct Case {
         const char16_t* asked;
@@ -273,9 +298,15 @@ TEST(Fonts, TheConfigurationIsTheSystemsOwn) {
 // Answers are kept, a few at a time: asking again, in another order and after more than fit, gives
 // the face the first asking gave.
 TEST(Fonts, AskingAgainGivesTheSameFace) {
-    const char16_t* const faces[] = {u"David CLM", u"Frank Ruehl CLM", u"\u05DE\u05E8\u05D9\u05DD",
-                                     u"DejaVu Sans", u"DEJAVU SANS", u"No Such Face At All",
-                                     u"", u"Stam Ashkenaz CLM", u"david clm"};
+    const char16_t* const faces[] = {u"David CLM",
+                                     u"Frank Ruehl CLM",
+                                     u"\u05DE\u05E8\u05D9\u05DD",
+                                     u"DejaVu Sans",
+                                     u"DEJAVU SANS",
+                                     u"No Such Face At All",
+                                     u"",
+                                     u"Stam Ashkenaz CLM",
+                                     u"david clm"};
     struct Answer {
         std::string family;
         bool emboldened;

@@ -1,8 +1,11 @@
 // The headless backend's scripts: what each line delivers, the lines it refuses, waits on the fake
 // clock, the date and zone lines, and snapshots.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/services/system.h"
 #include "tests/platform/window/window_fixture.h"
@@ -80,6 +83,44 @@ TEST_F(HeadlessRunTest, SnapshotLinesWriteWhatTheScreenShowsOnceDrawn) {
     EXPECT_GT(st.st_size, 0);
     EXPECT_EQ(HeadlessState().snapshotsWritten, 1);
     EXPECT_EQ(Pixel(5, 5), Rgb(0, 128, 0));
+}
+
+// A test run from the source tree must not leave its pictures there.
+TEST_F(HeadlessRunTest, SnapshotsWithoutAFolderGoUnderTheBuildFolderNotTheWorkingOne) {
+    MainWindow();
+    char work[] = "/tmp/orv-snapshot-cwd-XXXXXX";
+    ASSERT_NE(mkdtemp(work), nullptr);
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    std::string env = std::getenv("ORVENDAL_TEST_OUT") ? std::getenv("ORVENDAL_TEST_OUT") : "";
+    unsetenv("ORVENDAL_TEST_OUT");
+    HeadlessSetSnapshotFolder(nullptr);
+    ASSERT_EQ(chdir(work), 0);
+    std::string expected = std::string(ORV_BINARY_DIR) + "/test-out/headless_unplaced.png";
+    std::remove(expected.c_str());
+    EXPECT_EQ(HeadlessSnapshot("headless_unplaced.png"), 0);
+    struct stat st;
+    EXPECT_NE(stat("headless_unplaced.png", &st), 0);
+    EXPECT_EQ(stat(expected.c_str(), &st), 0);
+    ASSERT_EQ(chdir(before), 0);
+    if (!env.empty()) setenv("ORVENDAL_TEST_OUT", env.c_str(), 1);
+    std::remove((std::string(work) + "/headless_unplaced.png").c_str());
+    rmdir(work);
+}
+
+// A box without an owner is a top-level window of its own; the main window brought forward under it
+// must not hand the display's title to the box ("Error" in a task bar).
+TEST_F(HeadlessRunTest, TheDisplayKeepsTheMainWindowsTitleWhileABoxIsUp) {
+    PlatformWindow* w = MainWindow();
+    std::string during;
+    Inside(w, [&] {
+        SetForegroundWindow(w);
+        during = HeadlessState().title;
+    });
+    ASSERT_EQ(HeadlessLoadScript("wait 50\nkey Return\n"), 0);
+    MessageBox(nullptr, u"Resource not found", u"Error", MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(during, "Main");
+    EXPECT_STREQ(HeadlessState().title, "Main");
 }
 
 TEST_F(HeadlessRunTest, TheTitleOfTheMainWindowReachesTheDisplay) {

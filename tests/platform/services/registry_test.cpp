@@ -140,6 +140,93 @@ TEST_F(RegistryTest, SavesOnlyWhenSomethingChangedAndLeavesNoTemporaryFile) {
     EXPECT_EQ(type, 0u);
 }
 
+std::vector<uint8_t> WordList(std::vector<uint16_t> words) {
+    words.push_back(0);
+    std::vector<uint8_t> b(words.size() * 2);
+    std::memcpy(b.data(), words.data(), b.size());
+    return b;
+}
+
+uint32_t StoredNumber(const char16_t* keyPath, const char16_t* name) {
+    uint32_t type, n = 0;
+    std::vector<uint8_t> data = StoredValue(keyPath, name, &type);
+    if (type == REG_DWORD && data.size() == 4) std::memcpy(&n, data.data(), 4);
+    return type == REG_DWORD ? n : 0xFFFFFFFF;
+}
+
+// Two readers (one per display) share one file: the one that saves second must keep what the first
+// saved wherever it did not change the value itself.
+TEST_F(RegistryTest, AFileRewrittenSinceItWasReadIsMergedIntoNotOverwritten) {
+    static const char16_t* const kFont[] = {u"Face", u"Size"};
+    static const char16_t* const kPlace[] = {u"Lesson", u"Line"};
+    static const char16_t* const kSet[] = {u"Marks"};
+    RegSetMergeRule(kKey, kFont, 2, kRegMergeGroup);
+    RegSetMergeRule(kKey, kPlace, 2, kRegMergeGroup);
+    RegSetMergeRule(kKey, kSet, 1, kRegMergeWordSet);
+    auto fileWith = [](const std::string& values, const std::string& marks, const std::string& israel) {
+        return std::string(
+                   "Orvendal Settings 1\n[HKEY_CURRENT_USER\\Software\\Kelvarin]\n\"Israel\"=dword:") +
+               israel + "\n" + kSection + values + "\"Marks\"=hex:" + marks + "\n";
+    };
+    WriteWholeFile(file,
+                   fileWith("\"Mine\"=dword:00000001\n\"Theirs\"=dword:00000002\n\"Face\"=dword:00000001\n"
+                            "\"Size\"=dword:00000001\n\"Lesson\"=dword:00000001\n\"Line\"=dword:00000001\n"
+                            "\"Dropped\"=dword:00000001\n",
+                            "03,00,05,00,00,00", "00000000"));
+    // This reader: changes Mine and the face (not the size), adds 9 and removes 5, drops a value.
+    ASSERT_EQ(StoreValue(kKey, u"Mine", REG_DWORD, Dword(10)), kRegOk);
+    ASSERT_EQ(StoreValue(kKey, u"Face", REG_DWORD, Dword(7)), kRegOk);
+    ASSERT_EQ(StoreValue(kKey, u"Marks", REG_BINARY, WordList({3, 9})), kRegOk);
+    ASSERT_EQ(StoreValue(kKey, u"Lesson", REG_DWORD, Dword(1)), kRegOk);  // as read: no change
+    RegKey* key;
+    ASSERT_EQ(RegCreateKey(kKey, &key), kRegOk);
+    ASSERT_EQ(RegDeleteValue(key, u"Dropped"), kRegOk);
+    RegCloseKey(key);
+    // The other reader saved meanwhile: every value changed, one added, bookmark 4 added.
+    WriteWholeFile(file,
+                   fileWith("\"Mine\"=dword:00000011\n\"Theirs\"=dword:00000020\n\"Face\"=dword:00000021\n"
+                            "\"Size\"=dword:00000022\n\"Lesson\"=dword:00000023\n\"Line\"=dword:00000024\n"
+                            "\"Dropped\"=dword:00000025\n\"Added\"=dword:00000026\n",
+                            "03,00,05,00,04,00,00,00", "00000001"));
+    SaveAndReread();
+    struct Expect {
+        const char16_t* name;
+        uint32_t value;
+    } numbers[] = {
+        {u"Mine", 10},                         // changed here: this reader's
+        {u"Theirs", 0x20},                     // left alone here: the file's
+        {u"Face", 7},                          // the font group changed here: all of it this reader's
+        {u"Size", 1},      {u"Lesson", 0x23},  // the place group unchanged here: all of it the file's
+        {u"Line", 0x24},   {u"Added", 0x26},  {u"Dropped", 0xFFFFFFFF},  // removed here: stays removed
+    };
+    for (size_t i = 0; i < std::size(numbers); i++)
+        EXPECT_EQ(StoredNumber(kKey, numbers[i].name), numbers[i].value) << "case " << i;
+    EXPECT_EQ(StoredNumber(u"Software\\Kelvarin", u"Israel"), 1u) << "a key this reader only reads";
+    uint32_t type;
+    EXPECT_EQ(StoredValue(kKey, u"Marks", &type), WordList({3, 4, 9}));
+}
+
+// Without common ground, or against a file that cannot be read, the store is written as it is.
+TEST_F(RegistryTest, AMergeNeedsAFileReadWholeOnBothSides) {
+    static const char16_t* const kSet[] = {u"Marks"};
+    RegSetMergeRule(kKey, kSet, 1, kRegMergeWordSet);
+    // Both readers started without a file: the second adds to what the first wrote.
+    ASSERT_EQ(StoreValue(kKey, u"Marks", REG_BINARY, WordList({2})), kRegOk);
+    WriteWholeFile(file, std::string("Orvendal Settings 1\n") + kSection +
+                             "\"Marks\"=hex:07,00,00,00\n\"Other\"=dword:00000005\n");
+    SaveAndReread();
+    uint32_t type;
+    EXPECT_EQ(StoredValue(kKey, u"Marks", &type), WordList({7, 2}));
+    EXPECT_EQ(StoredNumber(kKey, u"Other"), 5u);
+    // A file damaged since it was read is not merged with: this store replaces it.
+    ASSERT_EQ(StoreValue(kKey, u"Other", REG_DWORD, Dword(6)), kRegOk);
+    WriteWholeFile(file,
+                   std::string("Orvendal Settings 1\n") + kSection + "garbage\n\"Extra\"=dword:00000001\n");
+    SaveAndReread();
+    EXPECT_EQ(StoredNumber(kKey, u"Other"), 6u);
+    EXPECT_EQ(StoredNumber(kKey, u"Extra"), 0xFFFFFFFF);
+}
+
 TEST_F(RegistryTest, SaveCreatesMissingFoldersAndWritesThroughASymbolicLink) {
     std::string nested = dir + "/a/b/settings.reg";
     setenv("ORVENDAL_SETTINGS", nested.c_str(), 1);

@@ -43,7 +43,7 @@ TEST_F(DialogTest, TheProgramsTemplatesReadBack) {
     const Case cases[] = {
         {103, u"Orvendal", 130, 85, {-1, -1, -1, -1, 1025}},
         {105, u"Choose Font", 152, 167, {1001, 1006, 1002, 1004, 1005}},
-        {115, u"Orvendal", 126, 131, {-1, 1013, -1}},
+        {115, u"Orvendal", 126, 153, {-1, 1013, -1, IDCANCEL}},
         {118, u"Choose Section", 160, 160, {}},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
 // The demo's dialog of every control: the template, built in code, and its procedure.
-#include "platform/sdl/demo_dialog.h"
+#include "platform/app/demo_dialog.h"
 
 #include <iterator>
 

@@ -1,19 +1,21 @@
 // orvendal: the reader in a real window. It hands over to a reader that already runs for this user
-// on the same display (which comes forward, or shows This Week when it is in front), opens the SDL
-// window at the size the reader left it, and runs the program on it. Exit code: the program's; 1
+// on the same display (which comes forward, or shows This Week when it is in front), opens the
+// window at the size the reader left it on the first display backend that can open
+// (platform/native/display_backend.h), and runs the program on it. Exit code: the program's; 1
 // when there is no display, the display went away (after the exit sequence), the running reader
 // did not answer, or memory ran out before the window was up; 128 + the signal when SIGHUP or
 // SIGINT ended the session (saved as on SIGTERM, which ends with the program's code).
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
+#include "platform/native/display_backend.h"
 #include "platform/services/instance.h"
 #include "platform/services/registry.h"
 #include "platform/services/system.h"
-#include "platform/sdl/sdl_backend.h"
 #include "shell/app_state.h"
 #include "shell/command_line.h"
 #include "shell/settings_io.h"
@@ -36,14 +38,12 @@ void OnDisplayLost() {
     (void)ignored;
 }
 
-// The display the window will open on, as the single-instance name for it: SDL opens X when
-// DISPLAY is set and Wayland otherwise, unless SDL_VIDEODRIVER chooses. Returns 0, or -1 when there
-// is none.
+// The display the window will open on, as the single-instance name for it: X when DISPLAY is set
+// and Wayland otherwise, unless ORVENDAL_BACKEND chooses. Returns 0, or -1 when there is none.
 int InstanceNameForThisDisplay(char* name, size_t size) {
-    const char* driver = getenv("SDL_VIDEODRIVER");
     const char* x = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
-    bool useWayland = (driver && !std::strcmp(driver, "wayland")) || !x || !x[0];
+    bool useWayland = DisplayIsWayland() || !x || !x[0];
     return InstanceNameForDisplay("orvendal", useWayland, useWayland ? wayland : x, name, size);
 }
 
@@ -58,13 +58,15 @@ int HandOver() {
     // The service's thread starts when the shell attaches the service, after the first frame is
     // painted: opening the display runs faster in a process that is still single-threaded.
     switch (InstanceAcquire(name, OnInstanceRequest, 0, kInstanceListenOnAttach)) {
-        case 0: return 0;
+        case 0:
+            return 0;
         case -2:
             std::fprintf(stderr,
                          "orvendal: a reader is already running on this display but did not answer; "
                          "not starting a second one\n");
             return 1;
-        default: return -1;
+        default:
+            return -1;
     }
 }
 
@@ -73,13 +75,16 @@ int HandOver() {
 int main(int argc, char** argv) {
     switch (ReadCommandLine(argc, argv, stdout, stderr)) {
         case kShowHelp:
-        case kShowVersion: return 0;
-        case kBadUsage: return 2;
-        case kRunReader: break;
+        case kShowVersion:
+            return 0;
+        case kBadUsage:
+            return 2;
+        case kRunReader:
+            break;
     }
     int handedOver = HandOver();
     if (handedOver >= 0) return handedOver;
-    SdlOptions options = {};
+    DisplayOptions options = {};
     options.title = "Orvendal";
     ReadWindowSize(&options.width, &options.height);
     if (RanOutOfMemory()) {
@@ -88,17 +93,17 @@ int main(int argc, char** argv) {
         InstanceRelease();
         return 1;
     }
-    const Backend* backend = CreateSdlBackend(options);
+    const Backend* backend = CreateDisplayBackend(options);
     if (!backend) {
-        std::fprintf(stderr, "orvendal: %s\n", SdlBackendError());
+        std::fprintf(stderr, "orvendal: %s\n", DisplayBackendError());
         InstanceRelease();
         return 1;
     }
-    SetSdlDisplayLostHandler(OnDisplayLost);
+    SetDisplayLostHandler(OnDisplayLost);
     int code = RunOrvendal(argc, argv, backend);
     InstanceRelease();
-    DestroySdlBackend();
-    int sig = SdlEndingSignal();
+    DestroyDisplayBackend();
+    int sig = DisplayEndingSignal();
     if (sig == SIGHUP || sig == SIGINT) {
         std::fprintf(stderr, "orvendal: ended by %s\n", sig == SIGHUP ? "SIGHUP" : "SIGINT");
         code = 128 + sig;

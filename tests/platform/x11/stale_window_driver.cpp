@@ -1,11 +1,11 @@
-// Under a real X server: a message sent to a window that is gone (what SDL's wake-up of a waiting
-// main thread meets when a dialog window closed in between) must not end the program, while the SDL
-// backend runs and after it has ended. Prints "ok" and exits 0 when the process outlived both.
+// Under a real X server: a message sent to a window that is gone (a wake-up or a client message
+// meeting a dialog window closed in between) must not end the program, while the X11 backend runs
+// and after it has ended. Prints "ok" and exits 0 when the process outlived both.
 #include <X11/Xlib.h>
 
 #include <cstdio>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/x11/x11_backend.h"
 
 namespace {
 
@@ -30,13 +30,13 @@ bool SendToAGoneWindow() {
 }  // namespace
 
 int main() {
-    SdlOptions options = {"stale window", 200, 200};
-    if (!CreateSdlBackend(options)) {
-        std::fprintf(stderr, "no backend: %s\n", SdlBackendError());
+    X11Options options = {"stale window", 200, 200};
+    if (!CreateX11Backend(options)) {
+        std::fprintf(stderr, "no backend: %s\n", X11BackendError());
         return 2;
     }
     bool during = SendToAGoneWindow();
-    DestroySdlBackend();
+    DestroyX11Backend();
     bool after = SendToAGoneWindow();
     if (!during || !after) return 2;
     std::puts("ok");

@@ -9,11 +9,14 @@
 //   get-both - OUT                        reads the rich text, then the text (as Append does); prints
 //                                         the milliseconds both took; exit 3 when neither was there
 //   has text|rtf -                        exit 0 when the clipboard offers the format, 1 when not
+//   sdl                                   exit 0 when built with the SDL backend, 1 when not
 // With ORVENDAL_SDL_TEXT_CLIPBOARD=1 the layer uses SDL's text clipboard (the backend for displays
-// without X) on SDL's own X11 driver instead.
+// without X) on SDL's own X11 driver instead, in a build with the SDL backend.
 //   bench-get text|rtf N                  reads N times; prints "<bytes> <median ms> <min ms>" (bytes
 //                                         as the clipboard holds them: UTF-16 for text)
+#ifdef ORV_SDL
 #include <SDL.h>
+#endif
 #include <poll.h>
 #include <time.h>
 
@@ -25,7 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/x11_clipboard.h"
+#include "platform/x11/x11_clipboard.h"
+#ifdef ORV_SDL
+#include "platform/sdl/sdl_clipboard.h"
+#endif
 #include "platform/services/clipboard.h"
 #include "platform/services/clipboard_text.h"
 
@@ -64,7 +70,9 @@ int Put(uint32_t format, const char* path, double serveMs, bool handOver) {
     while ((UsesSdl || X11ClipboardOwned()) && NowMs() < end) {
         pollfd fd = {X11ClipboardFd(), POLLIN, 0};
         poll(&fd, UsesSdl ? 0 : 1, UsesSdl ? 10 : 50);
+#ifdef ORV_SDL
         if (UsesSdl) SDL_PumpEvents();  // SDL answers other programs from its event pump
+#endif
         PumpX11Clipboard();
     }
     StopX11Clipboard(handOver ? 1 : 0);
@@ -126,15 +134,22 @@ int Bench(uint32_t format, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef ORV_SDL
+    if (argc == 2 && !strcmp(argv[1], "sdl")) return 0;
+#else
+    if (argc == 2 && !strcmp(argv[1], "sdl")) return 1;
+#endif
     uint32_t format = argc >= 4 ? (!strcmp(argv[1], "get-both") ? CF_UNICODETEXT : FormatOf(argv[2])) : 0;
     if (!format) return 2;
     const char* sdl = getenv("ORVENDAL_SDL_TEXT_CLIPBOARD");
     UsesSdl = sdl && !strcmp(sdl, "1");
+#ifdef ORV_SDL
     if (UsesSdl && SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    if (UsesSdl)
-        UseSdlTextClipboard(1);
-    else
-        StartX11Clipboard(nullptr, nullptr);
+    if (UsesSdl) UseSdlTextClipboard(1);
+#else
+    if (UsesSdl) return 1;
+#endif
+    if (!UsesSdl) StartX11Clipboard(nullptr, nullptr);
     int rc = 2;
     if (!strcmp(argv[1], "put")) {
         double serveMs = argc >= 5 && argv[4][0] != '-' ? atof(argv[4]) : 20000;
@@ -150,10 +165,12 @@ int main(int argc, char** argv) {
         rc = Bench(format, std::max(1, atoi(argv[3])));
     }
     StopX11Clipboard(0);
+#ifdef ORV_SDL
     if (UsesSdl) {
         UseSdlTextClipboard(0);
         SDL_Quit();
     }
+#endif
     // The clipboard's copies go before the process does, so that a leak check sees none.
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();

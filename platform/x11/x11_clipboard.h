@@ -1,13 +1,12 @@
-// The system clipboard for the SDL backend: under X11 the CLIPBOARD selection, through the program's
-// own Xlib connection and hidden window (apart from SDL's, which never sees these events); without X
-// (Wayland) SDL's text clipboard. Each fills platform/services/clipboard_backend.h; the portable
-// clipboard keeps the program's own contents, these only announce them and read other programs'.
+// The system clipboard under X11: the CLIPBOARD selection, through a connection and hidden window of
+// its own (apart from the display's, so that a long transfer never holds up the window's events). It
+// fills platform/services/clipboard_backend.h; the portable clipboard keeps the program's own
+// contents, this only announces them and reads other programs'.
 // X11 supports: owning CLIPBOARD and answering TARGETS, TIMESTAMP, MULTIPLE, UTF8_STRING and
 //   text/plain;charset=utf-8 (from CF_UNICODETEXT), and text/rtf, application/rtf, text/richtext
 //   (from "Rich Text Format"); INCR both ways for large data; reading another program's data (those
 //   targets, or STRING as Latin-1 text) never waits more than kX11FetchTimeoutMs, whatever the other
 //   program does; handing the data to a clipboard manager (SAVE_TARGETS) when the program ends.
-// SDL text clipboard supports: CF_UNICODETEXT only; rich text stays inside the program.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +35,3 @@ int X11ClipboardOwned();
 // and a manager runs (waiting at most kX11HandOverTimeoutMs); then closes the connection and removes
 // the backend. Safe to call when it was never started.
 void StopX11Clipboard(int handOver);
-
-// Installs SDL's text clipboard as the clipboard's backend (SDL's video must be running), or removes
-// it (on 0).
-void UseSdlTextClipboard(int on);

@@ -6,8 +6,9 @@
 # - an owner that never answers, or stops in the middle of an INCR transfer, makes the layer's read
 #   fail within about a second, not hang;
 # - at the end the layer hands its data to a clipboard manager (SAVE_TARGETS, read through MULTIPLE);
-# - SDL's text clipboard, the backend without X, carries text out and in (on SDL's X11 driver here).
-# Usage: tests/platform/sdl/xvfb_x11_clipboard_test.sh [build-dir]   (default build/dev)
+# - SDL's text clipboard, the backend without X, carries text out and in (on SDL's X11 driver here), in a
+#   build with the SDL backend.
+# Usage: tests/platform/x11/xvfb_x11_clipboard_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 DRIVER=$(realpath "$BUILD_DIR/tests/x11_clipboard_driver")
@@ -130,22 +131,25 @@ for kind in text rtf; do
     stop_all
 done
 
-# 5. SDL's text clipboard (the layer's backend without X), here on SDL's X11 driver: text out and in.
-export ORVENDAL_SDL_TEXT_CLIPBOARD=1
-start_ready "$work/put" "$DRIVER" put text "$work/small.txt"
-wait_reads() {
-    local tries=$((STEP_TIMEOUT * 10))
-    until xclip_reads UTF8_STRING "$1"; do tries=$((tries - 1)); [ "$tries" -gt 0 ] || fail "$2"; sleep 0.1; done
-}
-wait_reads "$work/small.txt" "xclip did not read the text put through SDL"
-stop_all
-xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/small.txt" >/dev/null 2>&1 &
-pids+=($!)
-wait_reads "$work/small.txt" "xclip did not offer"
-"$DRIVER" get text "$work/layer" >/dev/null || fail "the layer read no text through SDL"
-cmp -s "$work/layer" "$work/small.txt" || fail "the layer read the text through SDL differently"
-"$DRIVER" has rtf - && fail "SDL's clipboard offers rich text"
-stop_all
-unset ORVENDAL_SDL_TEXT_CLIPBOARD
+# 5. SDL's text clipboard (the layer's backend without X), here on SDL's X11 driver: text out and in,
+# in a build with the SDL backend.
+if "$DRIVER" sdl; then
+    export ORVENDAL_SDL_TEXT_CLIPBOARD=1
+    start_ready "$work/put" "$DRIVER" put text "$work/small.txt"
+    wait_reads() {
+        local tries=$((STEP_TIMEOUT * 10))
+        until xclip_reads UTF8_STRING "$1"; do tries=$((tries - 1)); [ "$tries" -gt 0 ] || fail "$2"; sleep 0.1; done
+    }
+    wait_reads "$work/small.txt" "xclip did not read the text put through SDL"
+    stop_all
+    xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/small.txt" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_reads "$work/small.txt" "xclip did not offer"
+    "$DRIVER" get text "$work/layer" >/dev/null || fail "the layer read no text through SDL"
+    cmp -s "$work/layer" "$work/small.txt" || fail "the layer read the text through SDL differently"
+    "$DRIVER" has rtf - && fail "SDL's clipboard offers rich text"
+    stop_all
+    unset ORVENDAL_SDL_TEXT_CLIPBOARD
+fi
 
 echo "xvfb-x11-clipboard-test: ok"

@@ -1,20 +1,17 @@
-// The SDL backend's answer to a broken display connection. Xlib reports it once, through its I/O
+// The X11 backend's answer to a broken display connection. Xlib reports it once, through its I/O
 // error handler, from inside whatever call found the connection gone; its own handler would print
 // and exit(), which runs the static destructors while other threads still run. Here the program's
 // handler runs instead (it saves what it must, without the display), and the process then ends at
 // once with _exit: nothing may touch the connection again, and no destructor may run behind it.
 //
-// One request error is harmless and is let go (LetStaleWindowErrorsGo): SDL wakes a main thread
-// that waits for events by sending a message, from a second connection, to one of the program's
-// windows. A dialog window closed in between makes the server answer BadWindow, and Xlib's default
-// handler would end the program for a wake-up nobody needs any more. The answer may be read late,
-// when SDL closes that connection as it ends, after putting back the handler it found as it started:
-// so ours goes in first.
+// One request error is harmless and is let go (LetStaleX11WindowErrorsGo): a message sent to one of the
+// program's windows that closed in between (another program's, or another connection of ours) makes
+// the server answer BadWindow, and Xlib's default handler would end the program for it.
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <unistd.h>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/x11/x11_backend.h"
 
 namespace {
 
@@ -27,7 +24,7 @@ int OnIoError(Display*) {
         Lost = 1;
         if (LostHandler) LostHandler();
     }
-    _exit(kSdlDisplayLostExit);
+    _exit(kX11DisplayLostExit);
 }
 
 int OnRequestError(Display* d, XErrorEvent* e) {
@@ -37,16 +34,16 @@ int OnRequestError(Display* d, XErrorEvent* e) {
 
 }  // namespace
 
-void SetSdlDisplayLostHandler(void (*onLost)()) {
+void SetX11DisplayLostHandler(void (*onLost)()) {
     LostHandler = onLost;
     XSetIOErrorHandler(OnIoError);
 }
 
-void LetStaleWindowErrorsGo() {
+void LetStaleX11WindowErrorsGo() {
     XErrorHandler previous = XSetErrorHandler(OnRequestError);
     if (previous != OnRequestError) PreviousErrorHandler = previous;
 }
 
-int SdlDisplayLost() {
+int X11DisplayLost() {
     return Lost;
 }

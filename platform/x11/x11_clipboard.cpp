@@ -1,8 +1,9 @@
 // The X11 clipboard backend (see x11_clipboard.h). One Xlib connection and one unmapped window of its
-// own; everything runs on the user-interface thread except the watcher, which only polls the
-// connection's descriptor and calls wake. Errors on this connection (a requestor window that went
-// away) are ignored; a broken connection goes to the process's I/O error handler like SDL's.
-#include "platform/sdl/x11_clipboard.h"
+// own; everything runs on the user-interface thread except the watcher (when a wake is given), which
+// only polls the connection's descriptor and calls wake; the X11 backend polls the descriptor itself.
+// Errors on this connection (a requestor window that went away) are ignored; a broken connection goes
+// to the process's I/O error handler like the display's.
+#include "platform/x11/x11_clipboard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-// orvendal-demo: a small window on the window layer and the SDL2 backend, for trying the backend by
+// orvendal-demo: a small window on the window layer and the display backend, for trying a backend by
 // hand and for the Xvfb test. It shows the bar with the program's menu, a scroll bar and some text,
 // and prints what it receives on standard output, one line each:
 //   ready W,H        the main window is shown (client size)
@@ -16,11 +16,11 @@
 #include <iterator>
 #include <string>
 
-#include "platform/sdl/demo_dialog.h"
-#include "platform/window/commandbar.h"
+#include "platform/app/demo_dialog.h"
 #include "platform/draw/gdi.h"
+#include "platform/native/display_backend.h"
+#include "platform/window/commandbar.h"
 #include "platform/window/menu.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -201,15 +201,15 @@ int RunLoop(PlatformWindow* main) {
 
 int main(int argc, char** argv) {
     bool dialogAtStart = argc > 1 && std::strcmp(argv[1], "--dialog") == 0;
-    SdlOptions options = {"Orvendal demo", 0, 0};
-    const Backend* backend = CreateSdlBackend(options);
+    DisplayOptions options = {"Orvendal demo", 0, 0};
+    const Backend* backend = CreateDisplayBackend(options);
     if (!backend) {
-        fprintf(stderr, "orvendal-demo: %s\n", SdlBackendError());
+        fprintf(stderr, "orvendal-demo: %s\n", DisplayBackendError());
         return 1;
     }
     if (StartWindowLayer(backend) != 0) {
         fprintf(stderr, "orvendal-demo: the window layer did not start\n");
-        DestroySdlBackend();
+        DestroyDisplayBackend();
         return 1;
     }
     WindowClass wc = {CS_HREDRAW | CS_VREDRAW, DemoProc, kDemoClass, GetStockBrush(kWhiteBrush)};
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
         code = RunLoop(main);
     }
     StopWindowLayer();
-    DestroySdlBackend();
+    DestroyDisplayBackend();
     printf("bye\n");
     fflush(stdout);
     return code;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A message sent to a window already gone (SDL's wake-up of a waiting main thread, after a dialog
-# window closed) is let go while the SDL backend runs and after it has ended, under a private Xvfb
-# server: the driver outlives both and says "ok". Xlib's default handler would end it with status 1.
-# Usage: tests/platform/sdl/xvfb_stale_window_test.sh [build-dir]   (default build/dev)
+# A message sent to a window already gone (after a dialog window closed) is let go while the X11
+# backend runs and after it has ended, under a private Xvfb server: the driver outlives both and
+# says "ok". Xlib's default handler would end it with status 1.
+# Usage: tests/platform/x11/xvfb_stale_window_test.sh [build-dir]   (default build/dev)
 set -euo pipefail
 BUILD_DIR=${1:-build/dev}
 DRIVER=$(realpath "$BUILD_DIR/tests/stale_window_driver")
