@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The reader at scale 2 in a real window: under a private Xvfb server it runs once at scale 1 and
-# once with ORVENDAL_SCALE=2, and the second window must be twice the first's size, with the text's
+# once with Xft.dpi 192, and the second window must be twice the first's size, with the text's
 # line pitch and its glyphs' height twice as large in a screenshot. Then the search dialog's
 # on-screen keyboard must be twice its 154 pixels wide, and a click on its top right key (alef) must
 # type that letter: the search string the reader saves is that letter.
@@ -13,7 +13,7 @@ TEST_NAME=xvfb-scale-test
 # shellcheck source=tests/xvfb_lib.sh
 . "$(dirname "$0")/../xvfb_lib.sh"
 [ -x "$READER" ] || fail "build orvendal first"
-need_tools Xvfb xdotool xwininfo import convert python3
+need_tools Xvfb xdotool xwininfo xprop import convert python3
 
 start_xvfb 1400x1800x24
 write_settings '"FontName"="DejaVu Sans"' '"Lesson"=dword:00000001' '"LastPosition"=dword:00000000'
@@ -30,7 +30,7 @@ data = sys.stdin.buffer.read()
 parts = data.split(maxsplit=4)
 w, h = int(parts[1]), int(parts[2])
 px = parts[4]
-rows = [any(b < 128 for b in px[y * w:(y + 1) * w]) for y in range(h)]
+rows = [any(b < 60 for b in px[y * w:(y + 1) * w]) for y in range(h)]
 bands, start = [], None
 for y in range(h // 3, h):
     if rows[y] and start is None: start = y
@@ -60,7 +60,11 @@ measure() {
 measure 1 ORVENDAL_SCALE=1
 read -r w1 h1 pitch1 ink1 <"$work/measured"
 end_app
-measure 2 ORVENDAL_SCALE=2
+# The second run at Xft.dpi 192, the desktop's own setting (the resources xrdb keeps on the root
+# window), from the reader's default size.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+write_settings '"FontName"="DejaVu Sans"' '"Lesson"=dword:00000001' '"LastPosition"=dword:00000000'
+measure 2
 read -r w2 h2 pitch2 ink2 <"$work/measured"
 [ "$w2" -eq $((2 * w1)) ] && [ "$h2" -eq $((2 * h1)) ] || fail "window ${w2}x${h2} at 2, ${w1}x${h1} at 1"
 twice() { [ $(($1 - 2 * $2)) -le 2 ] && [ $((2 * $2 - $1)) -le 2 ]; }
