@@ -86,10 +86,12 @@ struct Stage {
     ArticleView* view;
     uint8_t* text;
 
-    Stage(const Bytes& lesson, int32_t width, int32_t height) {
+    // width and height are logical pixels; the canvas has `scale` (in 120ths) device pixels to each.
+    Stage(const Bytes& lesson, int32_t width, int32_t height, int32_t scale = kScaleOne) {
         ResetAppState();
         App.FontAsciiBase = 1488;
-        canvas = CreateCanvas(width, height);
+        canvas = CreateCanvas(DeviceCoord(width, scale), DeviceCoord(height, scale));
+        canvas->scale = scale;
         dc = CreateDeviceContext(canvas, 0, 0, nullptr);
         FontDesc font = {};
         Rect rect = {0, 0, width, height};
@@ -176,8 +178,37 @@ void BM_ResizeKeepingPlace(benchmark::State& state) {
                    (book.generated ? ", generated" : ""));
 }
 
+// A new layout of the largest lesson and a full draw of its middle page on a 1280 x 1600 window, at
+// the scales 1, 2 and 3 (the argument in 120ths): what a resize or a new scale costs.
+void BM_RelayoutAndDrawScaled(benchmark::State& state) {
+    const Book& book = TheBook();
+    int32_t scale = int32_t(state.range(0));
+    Stage stage(book.lessons[size_t(book.largest)], 1280, 1600, scale);
+    uint16_t middle = uint16_t(stage.view->scrollLimit / 2);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LayoutLesson(stage.view, stage.text, 0));
+        stage.view->firstLine = middle;
+        benchmark::DoNotOptimize(DrawArticle(stage.view, 1));
+    }
+    state.SetLabel("scale " + std::to_string(scale * 100 / kScaleOne) + "%" +
+                   (book.generated ? ", generated" : ""));
+}
+
+// A full draw alone (a page turn) at the same size and scales.
+void BM_DrawPageScaled(benchmark::State& state) {
+    const Book& book = TheBook();
+    int32_t scale = int32_t(state.range(0));
+    Stage stage(book.lessons[size_t(book.largest)], 1280, 1600, scale);
+    stage.view->firstLine = uint16_t(stage.view->scrollLimit / 2);
+    for (auto _ : state) benchmark::DoNotOptimize(DrawArticle(stage.view, 1));
+    state.SetLabel("scale " + std::to_string(scale * 100 / kScaleOne) + "%" +
+                   (book.generated ? ", generated" : ""));
+}
+
 }  // namespace
 
+BENCHMARK(BM_RelayoutAndDrawScaled)->Arg(120)->Arg(240)->Arg(360)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawPageScaled)->Arg(120)->Arg(240)->Arg(360)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResizeKeepingPlace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutLesson)->Apply(LessonsAndWidths)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutBook)->Arg(240)->Arg(480)->Arg(1080)->Unit(benchmark::kMillisecond);

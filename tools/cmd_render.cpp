@@ -9,6 +9,7 @@
 #include "platform/draw/canvas.h"
 #include "platform/draw/gdi.h"
 #include "platform/services/system.h"
+#include "platform/window/scale.h"
 #include "shell/app_state.h"
 #include "tools/commands.h"
 #include "view/article_view.h"
@@ -27,6 +28,7 @@ struct RenderOptions {
     bool backLink = false;
     long selStart = 0, selEnd = 0;
     long maxTextWidth = kMaxTextWidthComfortable;
+    int32_t scale = kScaleOne;
 };
 
 int RenderUsage(const char* problem) {
@@ -35,7 +37,8 @@ int RenderUsage(const char* problem) {
         stderr,
         "usage: orvendal-tool render N -o FILE.png [--size WxH] [--font FACE] [--font-size PX]\n"
         "           [--alef 97|224|1488] [--line K] [--reverse] [--back-link] [--select START:END]\n"
-        "           [--max-text-width PX]   (0: no column; default about 70 characters, as the reader)\n");
+        "           [--max-text-width PX]   (0: no column; default about 70 characters, as the reader)\n"
+        "           [--scale S]   (device pixels per pixel: 1.25, 1.5, 2; the size stays WxH at scale 1)\n");
     return 2;
 }
 
@@ -75,6 +78,9 @@ int ParseOptions(int argc, char** argv, RenderOptions* o) {
         } else if (!std::strcmp(arg, "--max-text-width")) {
             if (!ParseLong(value, 0, 0xFFFF, &o->maxTextWidth))
                 return RenderUsage("--max-text-width wants pixels");
+        } else if (!std::strcmp(arg, "--scale")) {
+            o->scale = ParseScaleText(value);
+            if (!o->scale) return RenderUsage("--scale wants a number from 0.5 to 4");
         } else if (!std::strcmp(arg, "--select")) {
             if (!ParsePair(value, ':', 0, 0xFFFF, &o->selStart, &o->selEnd) || o->selEnd < o->selStart)
                 return RenderUsage("--select wants START:END text offsets");
@@ -137,7 +143,8 @@ int CmdRender(int argc, char** argv) {
         std::fprintf(stderr, "orvendal-tool: lesson %ld cannot be loaded (code %d)\n", o.lesson, error);
         return 1;
     }
-    Canvas* canvas = CreateCanvas(int32_t(o.width), int32_t(o.height));
+    Canvas* canvas = CreateCanvas(DeviceCoord(o.width, o.scale), DeviceCoord(o.height, o.scale));
+    if (canvas) canvas->scale = o.scale;
     DeviceContext* dc = canvas ? CreateDeviceContext(canvas, 0, 0, nullptr) : nullptr;
     int rc = 1;
     if (!dc) {

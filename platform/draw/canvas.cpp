@@ -36,6 +36,7 @@ Canvas* CreateCanvas(int32_t w, int32_t h) {
     canvas->width = w;
     canvas->height = h;
     canvas->pixels = pixels;
+    canvas->scale = kScaleOne;
     return canvas;
 }
 

@@ -10,9 +10,15 @@ using Colour = uint32_t;
 constexpr Colour Rgb(int r, int g, int b) {
     return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
 }
-constexpr int RedOf(Colour c) { return (c >> 16) & 0xFF; }
-constexpr int GreenOf(Colour c) { return (c >> 8) & 0xFF; }
-constexpr int BlueOf(Colour c) { return c & 0xFF; }
+constexpr int RedOf(Colour c) {
+    return (c >> 16) & 0xFF;
+}
+constexpr int GreenOf(Colour c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr int BlueOf(Colour c) {
+    return c & 0xFF;
+}
 
 // A rectangle: left and top inclusive, right and bottom exclusive.
 struct Rect {
@@ -41,14 +47,47 @@ inline Rect OffsetRectBy(const Rect& r, int32_t dx, int32_t dy) {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
+// Device pixels per logical pixel, in 120ths (120 is 1, 150 is 1.25, 180 is 1.5, 240 is 2).
+constexpr int32_t kScaleOne = 120;
+
+// A logical coordinate's device pixel edge: v * scale rounded, so that logical rectangles that share
+// an edge share it in device pixels too, and every logical pixel covers at least one device pixel
+// from 1 up.
+inline int32_t DeviceCoord(int64_t v, int32_t scale) {
+    int64_t n = v * scale + kScaleOne / 2;
+    int64_t q = n >= 0 ? n / kScaleOne : -((-n + kScaleOne - 1) / kScaleOne);
+    return q < INT32_MIN ? INT32_MIN : (q > INT32_MAX ? INT32_MAX : int32_t(q));
+}
+// The logical pixel a device pixel lies in (pointer positions): the x whose device span
+// [DeviceCoord(x), DeviceCoord(x + 1)) holds v.
+inline int32_t LogicalCoord(int64_t v, int32_t scale) {
+    int64_t n = v * kScaleOne + kScaleOne / 2 - 1;
+    int64_t q = n >= 0 ? n / scale : -((-n + scale - 1) / scale);
+    return q < INT32_MIN ? INT32_MIN : (q > INT32_MAX ? INT32_MAX : int32_t(q));
+}
+inline Rect DeviceRect(const Rect& r, int32_t scale) {
+    return {DeviceCoord(r.left, scale), DeviceCoord(r.top, scale), DeviceCoord(r.right, scale),
+            DeviceCoord(r.bottom, scale)};
+}
+
+// The pixels are device pixels; `scale` says how many of them a logical pixel spans, and every device
+// context drawing on the canvas maps its logical coordinates through it.
 struct Canvas {
     int32_t width;
     int32_t height;
     uint32_t* pixels;  // width * height pixels, 0xAARRGGBB, rows top to bottom, no padding
+    int32_t scale;     // kScaleOne unless the window layer set another
 };
+// The canvas's size in logical pixels (device pixels over the scale, rounded down).
+inline int32_t CanvasLogicalWidth(const Canvas* c) {
+    return c ? int32_t(int64_t(c->width) * kScaleOne / c->scale) : 0;
+}
+inline int32_t CanvasLogicalHeight(const Canvas* c) {
+    return c ? int32_t(int64_t(c->height) * kScaleOne / c->scale) : 0;
+}
 
-// Returns a new canvas filled with opaque white, or nullptr when w or h is not above 0 or memory is
-// short. The caller releases it with DestroyCanvas.
+// Returns a new canvas at scale 1 filled with opaque white, or nullptr when w or h is not above 0 or memory
+// is short. The caller releases it with DestroyCanvas.
 Canvas* CreateCanvas(int32_t w, int32_t h);
 void DestroyCanvas(Canvas* canvas);
 // Changes the size, keeping the pixels of the overlapping top-left part; new pixels are white.

@@ -28,7 +28,12 @@ struct GlyphBlock {
 struct PlatformFont {
     FontFace* face;  // nullptr when no font file could be opened: text then measures but draws nothing
     FontSpec spec;   // what the font was made from
+    // The glyphs, advances and `metrics` are rasterised at `scale` (device pixels per logical pixel,
+    // in 120ths): the logical size times the scale. logicalMetrics are the font's at scale 1, what
+    // GetTextMetrics reports at every scale.
+    int32_t scale;
     TextMetrics metrics;
+    TextMetrics logicalMetrics;
     char familyName[128];     // UTF-8
     bool emboldened;          // bold made by thickening the outlines of a face without a bold style
     bool stock;               // the program-wide default font, which DeleteFont leaves alone
@@ -39,6 +44,9 @@ struct PlatformFont {
     bool fallbackTried;
 };
 
+// Sizes the font's face for drawing at `scale` (in 120ths), dropping the glyphs made at another;
+// logicalMetrics stay as they are.
+void UseFontScale(PlatformFont* font, int32_t scale);
 // Loads the advance of c into its block (creating the block) and returns it; the slow path of
 // GlyphAdvance. A character the font lacks gets the missing glyph's advance.
 int32_t LoadGlyphAdvance(PlatformFont* font, char16_t c);

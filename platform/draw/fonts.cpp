@@ -303,6 +303,24 @@ void FaceNameToUtf8(const FontSpec& fontSpec, char* out, int cap) {
     Utf16ToUtf8(name, out, cap);
 }
 
+// Sizes the face (or the font without one) at `pixels` device pixels: the cell height, or the em
+// size when emSize. Glyphs made at another size must have been freed.
+void SizeFont(PlatformFont* font, int64_t pixels, bool emSize) {
+    if (pixels > kMaxPixelSize) pixels = kMaxPixelSize;
+    if (pixels < 1) pixels = 1;
+    if (!font->face)
+        SizeWithoutFace(font, int32_t(pixels));
+    else if (FT_IS_SCALABLE(font->face->ft))
+        SizeScalableFace(font, int32_t(pixels), emSize);
+    else
+        SizeBitmapFace(font, int32_t(pixels));
+}
+
+int64_t LogicalPixels(const FontSpec& fontSpec) {
+    return fontSpec.height == 0 ? kDefaultCellHeight
+                                : (fontSpec.height < 0 ? -int64_t(fontSpec.height) : fontSpec.height);
+}
+
 PlatformFont* MakeFont(const FontSpec& fontSpec, PlatformFont* font) {
     char name[128];
     FaceNameToUtf8(fontSpec, name, sizeof name);
@@ -315,16 +333,9 @@ PlatformFont* MakeFont(const FontSpec& fontSpec, PlatformFont* font) {
         font->emboldened = choice.embolden && FT_IS_SCALABLE(font->face->ft);
     }
 
-    bool emSize = fontSpec.height < 0;
-    int64_t pixels =
-        fontSpec.height == 0 ? kDefaultCellHeight : (emSize ? -int64_t(fontSpec.height) : fontSpec.height);
-    if (pixels > kMaxPixelSize) pixels = kMaxPixelSize;
-    if (!font->face)
-        SizeWithoutFace(font, int32_t(pixels));
-    else if (FT_IS_SCALABLE(font->face->ft))
-        SizeScalableFace(font, int32_t(pixels), emSize);
-    else
-        SizeBitmapFace(font, int32_t(pixels));
+    SizeFont(font, LogicalPixels(fontSpec), fontSpec.height < 0);
+    font->scale = kScaleOne;
+    font->logicalMetrics = font->metrics;
     return font;
 }
 
@@ -554,12 +565,22 @@ const GlyphImage* RenderGlyph(PlatformFont* font, char16_t c) {
     return img;
 }
 
+void UseFontScale(PlatformFont* font, int32_t scale) {
+    if (!font || scale <= 0 || font->scale == scale) return;
+    FreeGlyphs(font);
+    font->scale = scale;
+    int64_t pixels = (LogicalPixels(font->spec) * scale + kScaleOne / 2) / kScaleOne;
+    SizeFont(font, pixels, font->spec.height < 0);
+}
+
 PlatformFont* DefaultFont() {
     if (!defaultFont) {
         FontSpec fontSpec = {{0}, kDefaultCellHeight, 400, 0};
         defaultFont = CreatePlatformFont(fontSpec);
         if (!defaultFont) {
             SizeWithoutFace(&fallbackDefaultFont, kDefaultCellHeight);
+            fallbackDefaultFont.scale = kScaleOne;
+            fallbackDefaultFont.logicalMetrics = fallbackDefaultFont.metrics;
             defaultFont = &fallbackDefaultFont;
         }
         defaultFont->stock = true;

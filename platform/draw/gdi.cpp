@@ -1,6 +1,8 @@
 // Device contexts over our canvas: selections, shapes, lines, bitmaps and text. All coordinates a
-// caller passes are the DC's own; they become canvas coordinates by adding the origin, and every pixel
-// written is inside the DC's clip rectangle and the canvas.
+// caller passes are the DC's own, in logical pixels; they become canvas coordinates by adding the
+// origin, and device pixels through the canvas's scale (DeviceCoord), once, here. Every pixel written
+// is inside the DC's clip rectangle and the canvas. Text is measured and drawn from glyphs rasterised
+// at the device size; its measures come back in logical pixels.
 #include "platform/draw/gdi.h"
 
 #include <cmath>
@@ -30,9 +32,9 @@ struct PlatformBitmap {
 struct DeviceContext {
     DeviceContext* next;  // every live context, so that deleting a selected font or brush is safe
     Canvas* canvas;
-    int32_t originX, originY;
+    int32_t originX, originY;  // logical canvas coordinates
     bool clipped;
-    Rect clip;  // canvas coordinates
+    Rect clip;  // logical canvas coordinates
     PlatformFont* font;
     Colour textColour, backColour;
     int backMode;
@@ -60,16 +62,45 @@ int32_t Saturate(int64_t v) {
     return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v));
 }
 
-// Where the DC may draw, in canvas coordinates.
+int32_t ScaleOf(const DeviceContext* dc) {
+    return dc && dc->canvas && dc->canvas->scale > 0 ? dc->canvas->scale : kScaleOne;
+}
+
+// Where the DC may draw, in device pixels of the canvas.
 Rect ClipBox(const DeviceContext* dc) {
     Rect all = {0, 0, dc->canvas ? dc->canvas->width : 0, dc->canvas ? dc->canvas->height : 0};
-    return dc->clipped ? IntersectRects(all, dc->clip) : all;
+    return dc->clipped ? IntersectRects(all, DeviceRect(dc->clip, ScaleOf(dc))) : all;
+}
+
+// A logical x or y of the DC as a device pixel edge of the canvas.
+int32_t DeviceX(const DeviceContext* dc, int64_t x) {
+    return DeviceCoord(x + dc->originX, ScaleOf(dc));
+}
+int32_t DeviceY(const DeviceContext* dc, int64_t y) {
+    return DeviceCoord(y + dc->originY, ScaleOf(dc));
 }
 
 Rect ToCanvas(const DeviceContext* dc, int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    Rect r = {Saturate(left + dc->originX), Saturate(top + dc->originY), Saturate(right + dc->originX),
-              Saturate(bottom + dc->originY)};
-    return r;
+    return {DeviceX(dc, left), DeviceY(dc, top), DeviceX(dc, right), DeviceY(dc, bottom)};
+}
+
+// The device width of a one-pixel line or border: at least one device pixel.
+int32_t LineThickness(const DeviceContext* dc) {
+    int32_t t = DeviceCoord(1, ScaleOf(dc));
+    return t > 1 ? t : 1;
+}
+
+// Device extents to logical ones and back, rounded the way DeviceCoord rounds.
+int32_t ToLogical(int64_t device, int32_t scale) {
+    if (scale == kScaleOne) return Saturate(device);
+    return Saturate((device * kScaleOne + scale / 2) / scale);
+}
+
+// The font of the DC, its glyphs rasterised at the DC's scale.
+PlatformFont* ScaledFont(const DeviceContext* dc) {
+    PlatformFont* font = dc ? dc->font : DefaultFont();
+    if (dc && font->scale != ScaleOf(dc)) UseFontScale(font, ScaleOf(dc));
+    return font;
 }
 
 uint32_t* PixelAt(Canvas* canvas, int32_t x, int32_t y) {
@@ -141,12 +172,12 @@ void DrawUnderline(DeviceContext* dc, int64_t x, int64_t baseline, int32_t exten
     if (!RectEmpty(line)) FillBox(dc->canvas, line, dc->textColour);
 }
 
-// Draws a run with its cell's top-left corner at canvas (x, y), clipped to `clip`.
-void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t count, const Rect& clip) {
+// Draws a run with its cell's top-left corner at device (x, y) of the canvas, clipped to `clip`; in
+// opaque mode `cell` (device pixels) is filled first.
+void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t count, const Rect& clip,
+             Rect cell) {
     PlatformFont* font = dc->font;
     if (dc->backMode == kOpaque) {
-        int64_t extent = RunExtent(font, s, count);
-        Rect cell = {Saturate(x), Saturate(y), Saturate(x + extent), Saturate(y + font->metrics.height)};
         cell = IntersectRects(cell, clip);
         if (!RectEmpty(cell)) FillBox(dc->canvas, cell, dc->backColour);
     }
@@ -182,7 +213,8 @@ void FillRow(DeviceContext* dc, const Rect& clip, int32_t y, int32_t x0, int32_t
 
 // The pixels of the line from (x0, y0) to (x1, y1), the end point excluded, as Bresenham places them:
 // step i along the major axis moves the minor axis by i * minor / n rounded half up.
-void PlotLine(DeviceContext* dc, const Rect& clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+void PlotLine(DeviceContext* dc, const Rect& clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+              int32_t t) {
     int64_t dx = x1 - x0, dy = y1 - y0;
     int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
@@ -200,8 +232,45 @@ void PlotLine(DeviceContext* dc, const Rect& clip, int64_t x0, int64_t y0, int64
         int64_t m = n ? (2 * i * minor + n) / (2 * n) : 0;
         int64_t x = xMajor ? x0 + i * sx : x0 + m * sx;
         int64_t y = xMajor ? y0 + m * sy : y0 + i * sy;
-        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+        if (t > 1) {
+            Rect dot = IntersectRects({int32_t(x), int32_t(y), int32_t(x + t), int32_t(y + t)}, clip);
+            if (!RectEmpty(dot)) FillBox(dc->canvas, dot, dc->pen->colour);
+        } else if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
             *PixelAt(dc->canvas, int32_t(x), int32_t(y)) = p;
+    }
+}
+
+// A rounded rectangle on a scaled canvas: the outline is the ring between the shape and the shape
+// `t` device pixels in, so it is as thick as a logical pixel all round.
+void DrawThickRoundRect(DeviceContext* dc, const Rect& box, double a, double b, int32_t t) {
+    int32_t W = box.right - box.left, H = box.bottom - box.top;
+    int32_t iw = W - 2 * t, ih = H - 2 * t;
+    double ia = a - t > 0 ? a - t : 0, ib = b - t > 0 ? b - t : 0;
+    Rect clip = ClipBox(dc);
+    int32_t first = clip.top > box.top ? clip.top - box.top : 0;
+    int32_t last = clip.bottom < box.bottom ? clip.bottom - box.top : H;
+    for (int32_t row = first; row < last; row++) {
+        int32_t y = box.top + row;
+        int32_t in = RoundRowInset(row, W, H, a, b);
+        int32_t x0 = box.left + in, x1 = box.right - in;
+        bool band = row < t || row >= H - t || iw <= 0 || ih <= 0;
+        int32_t ix0 = x1, ix1 = x1;
+        if (!band) {
+            int32_t inner = ia > 0 && ib > 0 ? RoundRowInset(row - t, iw, ih, ia, ib) : 0;
+            ix0 = box.left + t + inner;
+            ix1 = box.right - t - inner;
+        }
+        if (dc->pen->none) {
+            if (!dc->brush->hollow) FillRow(dc, clip, y, x0, x1, dc->brush->colour);
+            continue;
+        }
+        if (band) {
+            FillRow(dc, clip, y, x0, x1, dc->pen->colour);
+            continue;
+        }
+        FillRow(dc, clip, y, x0, ix0, dc->pen->colour);
+        if (!dc->brush->hollow) FillRow(dc, clip, y, ix0, ix1, dc->brush->colour);
+        FillRow(dc, clip, y, ix1, x1, dc->pen->colour);
     }
 }
 
@@ -371,16 +440,20 @@ void DrawRectangle(DeviceContext* dc, int32_t left, int32_t top, int32_t right, 
     Rect box = ToCanvas(dc, left, top, right, bottom);
     if (RectEmpty(box)) return;
     bool outline = !dc->pen->none;
+    // The outline is one logical pixel: the device pixels between the box and the box one logical
+    // pixel in, at least one device pixel.
+    int32_t t = LineThickness(dc);
+    Rect in = {box.left + t, box.top + t, box.right - t, box.bottom - t};
     if (!dc->brush->hollow) {
-        Rect inside = outline ? Rect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
+        Rect inside = outline ? in : box;
         if (!RectEmpty(inside)) FillClipped(dc, inside, dc->brush->colour);
     }
     if (!outline) return;
     Colour c = dc->pen->colour;
-    FillClipped(dc, {box.left, box.top, box.right, box.top + 1}, c);
-    FillClipped(dc, {box.left, box.bottom - 1, box.right, box.bottom}, c);
-    FillClipped(dc, {box.left, box.top, box.left + 1, box.bottom}, c);
-    FillClipped(dc, {box.right - 1, box.top, box.right, box.bottom}, c);
+    FillClipped(dc, {box.left, box.top, box.right, in.top}, c);
+    FillClipped(dc, {box.left, in.bottom, box.right, box.bottom}, c);
+    FillClipped(dc, {box.left, box.top, in.left, box.bottom}, c);
+    FillClipped(dc, {in.right, box.top, box.right, box.bottom}, c);
 }
 
 // The outline is the shape's own border: the pixels of the shape with a neighbour above, below, left
@@ -393,10 +466,16 @@ void DrawRoundRect(DeviceContext* dc, int32_t left, int32_t top, int32_t right, 
     Rect box = ToCanvas(dc, left, top, right, bottom);
     int64_t W = int64_t(box.right) - box.left, H = int64_t(box.bottom) - box.top;
     if (W <= 0 || H <= 0) return;
-    double a = (ellipseWidth < 0 ? 0 : (ellipseWidth > W ? W : ellipseWidth)) / 2.0;
-    double b = (ellipseHeight < 0 ? 0 : (ellipseHeight > H ? H : ellipseHeight)) / 2.0;
+    int64_t ew = int64_t(ellipseWidth) * ScaleOf(dc) / kScaleOne,
+            eh = int64_t(ellipseHeight) * ScaleOf(dc) / kScaleOne;
+    double a = (ew < 0 ? 0 : (ew > W ? W : ew)) / 2.0;
+    double b = (eh < 0 ? 0 : (eh > H ? H : eh)) / 2.0;
     if (a <= 0 || b <= 0 || W > INT32_MAX / 2 || H > INT32_MAX / 2) {
         DrawRectangle(dc, left, top, right, bottom);
+        return;
+    }
+    if (LineThickness(dc) > 1) {
+        DrawThickRoundRect(dc, box, a, b, LineThickness(dc));
         return;
     }
     Rect clip = ClipBox(dc);
@@ -427,56 +506,82 @@ void MoveTo(DeviceContext* dc, int32_t x, int32_t y) {
     dc->penY = y;
 }
 
+// A level or upright line is the logical pixels it covers, filled, so it meets fills edge to edge at
+// any scale; a slanted one is plotted in device pixels with a pen one logical pixel wide.
 void LineTo(DeviceContext* dc, int32_t x, int32_t y) {
     if (!dc) return;
-    if (dc->canvas && !dc->pen->none)
-        PlotLine(dc, ClipBox(dc), int64_t(dc->penX) + dc->originX, int64_t(dc->penY) + dc->originY,
-                 int64_t(x) + dc->originX, int64_t(y) + dc->originY);
+    int32_t s = ScaleOf(dc);
+    if (dc->canvas && !dc->pen->none && s != kScaleOne && (x == dc->penX || y == dc->penY)) {
+        int64_t x0 = dc->penX, y0 = dc->penY;
+        Rect r = y == y0 ? (x > x0 ? Rect{int32_t(x0), y, x, y + 1} : Rect{x + 1, y, int32_t(x0) + 1, y + 1})
+                         : (y > y0 ? Rect{x, int32_t(y0), x + 1, y} : Rect{x, y + 1, x + 1, int32_t(y0) + 1});
+        if (x != x0 || y != y0)
+            FillClipped(dc, ToCanvas(dc, r.left, r.top, r.right, r.bottom), dc->pen->colour);
+    } else if (dc->canvas && !dc->pen->none) {
+        PlotLine(dc, ClipBox(dc), DeviceX(dc, dc->penX), DeviceY(dc, dc->penY), DeviceX(dc, x),
+                 DeviceY(dc, y), LineThickness(dc));
+    }
     dc->penX = x;
     dc->penY = y;
 }
 
 // ---- text ----
 
+// The metrics are the font's own at its logical size, the same at every scale, so a layout's line
+// pitch in logical pixels does not change with the scale; the glyphs drawn are the device size's.
 void GetTextMetrics(DeviceContext* dc, TextMetrics* tm) {
     if (!tm) return;
-    *tm = (dc ? dc->font : DefaultFont())->metrics;
+    *tm = (dc ? dc->font : DefaultFont())->logicalMetrics;
 }
 
+// Advances are summed in device pixels and the sum turned into logical pixels once, so a run measures
+// what it draws within a device pixel at any scale.
 void GetTextExtentFit(DeviceContext* dc, const char16_t* s, int32_t count, int32_t maxExtent, int32_t* fit,
                       TextSize* size) {
-    PlatformFont* font = dc ? dc->font : DefaultFont();
+    PlatformFont* font = ScaledFont(dc);
+    int32_t scale = font->scale;
     if (!s || count < 0) count = 0;
     int64_t extent = 0;
     int32_t fitted = 0;
+    // The longest device extent whose logical extent is still within maxExtent.
+    int64_t maxDevice = scale == kScaleOne ? maxExtent
+                        : maxExtent < 0    ? -1
+                                           : ((int64_t(maxExtent) + 1) * scale - scale / 2 - 1) / kScaleOne;
     for (int32_t i = 0; i < count; i++) {
         extent += GlyphAdvance(font, s[i]);
-        if (extent <= maxExtent) fitted = i + 1;
+        if (extent <= maxDevice) fitted = i + 1;
     }
     if (fit) *fit = fitted;
     if (size) {
-        size->cx = Saturate(extent);
-        size->cy = font->metrics.height;
+        size->cx = ToLogical(extent, scale);
+        size->cy = font->logicalMetrics.height;
     }
 }
 
 // Like a single-line, centred text box: the text is clipped to r.
 void DrawTextCentred(DeviceContext* dc, const char16_t* s, int32_t count, const Rect& r) {
     if (!dc || !dc->canvas || !s || count <= 0) return;
+    PlatformFont* font = ScaledFont(dc);
     Rect box = ToCanvas(dc, r.left, r.top, r.right, r.bottom);
     Rect clip = IntersectRects(ClipBox(dc), box);
     if (RectEmpty(clip)) return;
-    int64_t extent = RunExtent(dc->font, s, count);
+    int64_t extent = RunExtent(font, s, count);
     int64_t x = box.left + (int64_t(box.right) - box.left - extent) / 2;
-    int64_t y = box.top + (int64_t(box.bottom) - box.top - dc->font->metrics.height) / 2;
-    DrawRun(dc, x, y, s, count, clip);
+    int64_t y = box.top + (int64_t(box.bottom) - box.top - font->metrics.height) / 2;
+    Rect cell = {Saturate(x), Saturate(y), Saturate(x + extent), Saturate(y + font->metrics.height)};
+    DrawRun(dc, x, y, s, count, clip, cell);
 }
 
+// The cell box is the logical one mapped to device pixels, so runs placed side by side at their
+// logical extents fill their background without gaps; the glyphs start at the cell's device corner.
 void DrawTextAt(DeviceContext* dc, int32_t x, int32_t y, const char16_t* s, int32_t count) {
     if (!dc || !dc->canvas || !s || count <= 0) return;
+    PlatformFont* font = ScaledFont(dc);
     Rect clip = ClipBox(dc);
     if (RectEmpty(clip)) return;
-    DrawRun(dc, int64_t(x) + dc->originX, int64_t(y) + dc->originY, s, count, clip);
+    int64_t right = int64_t(x) + ToLogical(RunExtent(font, s, count), font->scale);
+    Rect cell = ToCanvas(dc, x, y, right, int64_t(y) + font->logicalMetrics.height);
+    DrawRun(dc, cell.left, cell.top, s, count, clip, cell);
 }
 
 // ---- bitmaps ----
@@ -527,10 +632,10 @@ void BitmapSize(const PlatformBitmap* bitmap, int32_t* width, int32_t* height) {
 // Nearest-pixel stretching; source pixels outside the bitmap leave the destination as it was.
 void DrawBitmap(DeviceContext* dc, const PlatformBitmap* bitmap, const Rect& dst, const Rect& src) {
     if (!dc || !dc->canvas || !bitmap) return;
-    int64_t dw = int64_t(dst.right) - dst.left, dh = int64_t(dst.bottom) - dst.top;
     int64_t sw = int64_t(src.right) - src.left, sh = int64_t(src.bottom) - src.top;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     Rect box = ToCanvas(dc, dst.left, dst.top, dst.right, dst.bottom);
+    int64_t dw = int64_t(box.right) - box.left, dh = int64_t(box.bottom) - box.top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     Rect clip = IntersectRects(ClipBox(dc), box);
     uint32_t textColour = 0xFF000000 | dc->textColour, backColour = 0xFF000000 | dc->backColour;
     for (int32_t y = clip.top; y < clip.bottom; y++) {

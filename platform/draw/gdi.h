@@ -2,6 +2,8 @@
 // index view, the menus and the dialogs use. Text is drawn in the order given, left to right,
 // with no reordering: the program decides the visual order of Hebrew. Fonts come from fontconfig and
 // FreeType behind this interface; no FreeType or fontconfig type appears here.
+// Every coordinate, size and measure here is in logical pixels; a device context maps them to the
+// device pixels of its canvas through the canvas's scale, and text is rasterised at the device size.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +36,7 @@ constexpr uint8_t kAnsiCharSet = 0;
 constexpr uint8_t kHebrewCharSet = 177;
 
 struct TextMetrics {
-    int32_t height;        // character-cell height: ascent + descent
+    int32_t height;  // character-cell height: ascent + descent
     int32_t ascent;
     int32_t descent;
     int32_t maxCharWidth;  // the widest advance as the face declares it (hhea), scaled and rounded
@@ -89,7 +91,9 @@ constexpr int LOGPIXELSY = 90;
 int32_t GetDeviceCaps(const DeviceContext* dc, int index);
 
 // A device context drawing into `canvas`, with its origin at (originX, originY) of the canvas and
-// clipped to `clip` in canvas coordinates (nullptr: the whole canvas). The DC starts with the
+// clipped to `clip` in canvas coordinates (nullptr: the whole canvas), both logical: at a scale other
+// than 1 they are multiplied by it, as every coordinate drawn is (DeviceCoord of canvas.h). Lines and
+// outlines one pixel wide are one logical pixel wide, at least one device pixel. The DC starts with the
 // default font (size 16), black text on a white background, opaque background mode, the white brush
 // and the black pen. Release with DestroyDeviceContext; it does not own the canvas.
 DeviceContext* CreateDeviceContext(Canvas* canvas, int32_t originX, int32_t originY, const Rect* clip);
@@ -102,7 +106,7 @@ void RetargetDeviceContext(DeviceContext* dc, Canvas* canvas, int32_t originX, i
 PlatformFont* SelectFont(DeviceContext* dc, PlatformFont* font);  // previous font; nullptr: the default
 Colour SetTextColour(DeviceContext* dc, Colour c);                // returns the previous colour
 Colour GetTextColour(const DeviceContext* dc);
-Colour SetBackColour(DeviceContext* dc, Colour c);                // returns the previous colour
+Colour SetBackColour(DeviceContext* dc, Colour c);  // returns the previous colour
 constexpr int kTransparent = 1;
 constexpr int kOpaque = 2;
 int SetBackMode(DeviceContext* dc, int mode);  // returns the previous mode
@@ -129,7 +133,7 @@ void MoveTo(DeviceContext* dc, int32_t x, int32_t y);
 void LineTo(DeviceContext* dc, int32_t x, int32_t y);  // one-pixel line, the end point excluded
 
 void GetTextMetrics(DeviceContext* dc, TextMetrics* tm);
-// Measures `count` characters: how many fit from the start within maxExtent pixels (*fit, when fit is
+// Measures `count` characters: how many fit from the start within maxExtent logical pixels (*fit, when fit is
 // not nullptr) and the extent of the whole run (*size). A glyph advance costs an array read once the
 // font has met the character.
 void GetTextExtentFit(DeviceContext* dc, const char16_t* s, int32_t count, int32_t maxExtent, int32_t* fit,
@@ -151,6 +155,6 @@ PlatformBitmap* CreateBitmapFromBits(int32_t width, int32_t height, int bitsPerP
                                      const Colour* palette);
 void DeleteBitmap(PlatformBitmap* bitmap);
 void BitmapSize(const PlatformBitmap* bitmap, int32_t* width, int32_t* height);
-// Copies the source rectangle of the bitmap into the destination rectangle, stretching or shrinking
-// by the nearest source pixel to each destination pixel's centre.
+// Copies the source rectangle of the bitmap (its own pixels) into the destination rectangle (logical),
+// stretching or shrinking by the nearest source pixel to each device pixel's centre.
 void DrawBitmap(DeviceContext* dc, const PlatformBitmap* bitmap, const Rect& dst, const Rect& src);

@@ -16,6 +16,7 @@
 #include "platform/services/system.h"
 #include "platform/window/menu.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/scale.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -31,7 +32,8 @@ struct Item {
 };
 
 struct Headless {
-    int32_t width = 240, height = 320;
+    int32_t width = 240, height = 320;  // device pixels
+    int32_t scale = kScaleOne;          // what getScale reports
     uint32_t now = 0;
     std::deque<Item> items;
     HeadlessRecord record = {};
@@ -99,6 +101,7 @@ int WaitEvent(BackendEvent* ev, int32_t timeoutMs) {
             H.width = ev->x;
             H.height = ev->y;
         }
+        if (ev->type == kEventScale) H.scale = ev->scale;
         H.items.pop_front();
         return 1;
     }
@@ -139,7 +142,7 @@ void SetTitle(const char16_t* title) {
 }
 void Wake() {}
 int32_t GetScale() {
-    return kScaleOne;
+    return H.scale;
 }
 
 // Every window is drawn inside the one display: no windows of their own.
@@ -328,6 +331,12 @@ bool ParseLine(const std::string& line, ScriptState* st, std::vector<Item>* out,
         e.x = a;
         e.y = b;
         ev(e);
+    } else if (w == "scale") {
+        if (std::sscanf(rest, "%255s", arg) != 1) return false;
+        BackendEvent e = Event(kEventScale);
+        e.scale = ParseScaleText(arg);
+        if (e.scale == 0) return false;
+        ev(e);
     } else if (w == "activate") {
         if (std::sscanf(rest, "%d", &a) != 1) return false;
         BackendEvent e = Event(kEventFocus);
@@ -372,6 +381,7 @@ const Backend* HeadlessBackend() {
 void ResetHeadless(int32_t width, int32_t height) {
     H.width = width > 0 ? width : 240;
     H.height = height > 0 ? height : 320;
+    H.scale = kScaleOne;
     H.now = 0;
     H.items.clear();
     H.record = {};
@@ -443,6 +453,10 @@ int HeadlessSnapshot(const char* name) {
 void HeadlessSetSnapshotFolder(const char* folder) {
     H.folder = folder ? folder : "";
 }
+void HeadlessSetScale(int32_t scale) {
+    H.scale = scale > 0 ? scale : kScaleOne;
+}
+
 void HeadlessAdvanceClock(uint32_t ms) {
     H.now += ms;
 }

@@ -1,5 +1,6 @@
 // The headless backend: the window layer without a display, for tests and orvendal-tool.
-// Supports: a display area of any size, scripted input (taps, presses and drags by mouse or finger,
+// Supports: a display area of any size at any scale (HiDPI: positions and sizes are device pixels), scripted
+// input (taps, presses and drags by mouse or finger,
 //   keys with modifiers, typed characters, the wheel, menu commands, resizes, focus, close and
 //   session end, waits on a fake millisecond clock, the date and time zone), canvas snapshots as PNG,
 //   a record of every present, of full-screen and text-input requests and of raise requests.
@@ -15,8 +16,12 @@
 // ResetHeadless (240 x 320 until then).
 const Backend* HeadlessBackend();
 
-// Forgets every queued event, record and answer, and sets the display size and the clock (0 ms).
+// Forgets every queued event, record and answer, and sets the display size (device pixels), the
+// clock (0 ms) and the scale (1).
 void ResetHeadless(int32_t width, int32_t height);
+// The display's scale the backend reports when the layer starts, in 120ths (kScaleOne is 1); call
+// after ResetHeadless and before StartWindowLayer.
+void HeadlessSetScale(int32_t scale);
 
 // Appends the events of a script, one per line ('#' starts a comment):
 //   tap X Y                 press and release the left button at (X, Y)
@@ -33,7 +38,8 @@ void ResetHeadless(int32_t width, int32_t height);
 //   text STRING             every character of the rest of the line (UTF-8)
 //   wheel X Y STEPS         wheel at (X, Y), positive away from the user
 //   command ID              the menu command ID for the active window
-//   resize W H              the display area changes size
+//   resize W H              the display area changes size (device pixels, as every position here)
+//   scale S                 the display's scale changes to S ("2", "1.5")
 //   activate 0|1            the display's window loses or gains the focus
 //   close                   the user closes the display's window
 //   quit                    the session ends

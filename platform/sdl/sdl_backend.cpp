@@ -32,6 +32,7 @@
 #include "platform/sdl/window_manager.h"
 #include "platform/services/resources.h"
 #include "platform/services/system.h"
+#include "platform/window/scale.h"
 #include "platform/window/window.h"
 #include "platform/x11/x11_clipboard.h"
 
@@ -46,6 +47,7 @@ constexpr char kSignalStop = 's';
 
 struct SdlState {
     SDL_Window* window;
+    int32_t scale;  // the display's scale found at start, in 120ths
     uint32_t windowId;
     const Canvas* lastCanvas;  // the layer's canvas, whose address stays for the layer's life
     // What the window's surface holds: the whole of lastCanvas at this size, in this surface of this
@@ -690,26 +692,45 @@ void SetProgramIcon(SDL_Window* window) {
     free(pixels);
 }
 
+// The display's scale: the desktop's Xft.dpi on X, else the screen's physical resolution, else 1.
+int32_t FindScale(SDL_Window* window) {
+    if (int32_t scale = ScaleFromXftDpi(SdlXftDpi(window))) return scale;
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, &hdpi, &vdpi) == 0)
+        if (int32_t scale = ScaleFromPhysicalDpi(hdpi)) return scale;
+    return kScaleOne;
+}
+
+// The window's size is logical (the saved size, the portrait default): it opens hidden, learns the
+// display's scale from its X display, and is shown at that many device pixels.
 bool OpenWindow(const SdlOptions& options) {
-    int32_t w = options.width, h = options.height;
-    SDL_Rect usable = {0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-    if (w <= 0 || h <= 0) DefaultSdlWindowSize(usable.w, usable.h, &w, &h);
-    // A kept size from a larger screen (or a hand-edited one) is fitted to this one.
-    if (usable.w > 0 && w > usable.w) w = usable.w;
-    if (usable.h > 0 && h > usable.h) h = usable.h;
     S.window = SDL_CreateWindow(options.title ? options.title : "Orvendal", SDL_WINDOWPOS_UNDEFINED,
-                                SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_RESIZABLE);
+                                SDL_WINDOWPOS_UNDEFINED, kPortraitWidth, kPortraitHeight,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!S.window) {
         SetError("cannot open a window", SDL_GetError());
         return false;
     }
+    S.scale = FindScale(S.window);
+    int32_t scale = EffectiveScale(S.scale);
+    int32_t w = options.width, h = options.height;
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    int32_t usableW = int32_t(int64_t(usable.w) * kScaleOne / scale);
+    int32_t usableH = int32_t(int64_t(usable.h) * kScaleOne / scale);
+    if (w <= 0 || h <= 0) DefaultSdlWindowSize(usableW, usableH, &w, &h);
+    // A kept size from a larger screen (or a hand-edited one) is fitted to this one.
+    if (usableW > 0 && w > usableW) w = usableW;
+    if (usableH > 0 && h > usableH) h = usableH;
+    SDL_SetWindowSize(S.window, DeviceCoord(w, scale), DeviceCoord(h, scale));
+    SDL_ShowWindow(S.window);
     S.windowId = SDL_GetWindowID(S.window);
     // Window lists and task bars group windows by WM_CLASS: the instance name is the program's, the
     // class its proper name. SDL sets both to one word, so on X the class hint is set again.
     SetSdlWindowClass(S.window);
     SetSdlMainWindow(S.window);
-    SDL_SetWindowMinimumSize(S.window, kMinWidth, kMinHeight);
+    SDL_SetWindowMinimumSize(S.window, DeviceCoord(kMinWidth, scale), DeviceCoord(kMinHeight, scale));
     // The program draws every pixel itself: the window's own surface (shared memory on X) takes the
     // canvas as it is, with no renderer, texture or GL driver between them.
     if (!SDL_GetWindowSurface(S.window)) {
@@ -871,7 +892,7 @@ const Backend* CreateSdlBackend(const SdlOptions& options) {
     StartSystemClipboard();
     TheBackend = {"sdl",
                   GetDisplaySize,
-                  [] { return kScaleOne; },
+                  [] { return S.scale; },
                   WaitEvent,
                   NowMs,
                   Present,

@@ -19,8 +19,10 @@
 // Start-up: the canvas goes straight into the window's own surface (no renderer, texture or GL
 //   driver); no forked attempt to start a session bus that cannot start; no thread before the
 //   program's first wait (the signal watcher waits for it).
-// HiDPI: the canvas is in window coordinates (SDL's logical pixels), as the window's surface is; a
-//   scaled output is scaled by the system.
+// HiDPI: the scale is the desktop's Xft.dpi on X, else the screen's resolution from SDL (dense
+//   screens only); the window opens at its logical size times the scale. The canvas is in window
+//   coordinates, as the window's surface is: on X these are device pixels; a compositor that
+//   scales SDL's windows itself still scales the canvas.
 // Stands in for: the handheld's screen and its input devices, the shell's full-screen switch and
 //   the input panel (text input). The system clipboard is x11_clipboard.h's, started and served
 //   from here: the X11 selection, or SDL's text clipboard without X.
@@ -33,7 +35,7 @@
 
 struct SdlOptions {
     const char* title;      // UTF-8; nullptr: "Orvendal"
-    int32_t width, height;  // the window's client size; 0: the portrait default for the screen
+    int32_t width, height;  // the window's client size, logical; 0: the portrait default for the screen
 };
 
 // Opens the display and the window (shown; white from the first wait unless a frame came first) and

@@ -16,6 +16,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/window_manager.h"
 #include "platform/services/system.h"
+#include "platform/window/scale.h"
 
 namespace {
 
@@ -203,4 +204,11 @@ int32_t SdlWindowOfEvent(uint32_t sdlId, Rect* area) {
 void RedrawSdlWindow(int32_t id) {
     ApartWindow* w = Find(id);
     if (w && w->canvas && !SdlDisplayLost()) CopyArea(*w, w->area);
+}
+
+double SdlXftDpi(SDL_Window* window) {
+    Display* d;
+    Window x;
+    if (!X11Of(window, &d, &x)) return 0;
+    return XftDpiFromResources(XResourceManagerString(d));
 }

@@ -12,6 +12,9 @@ struct SDL_Window;
 
 // The display's window, which the others are placed over and kept above; nullptr forgets it.
 void SetSdlMainWindow(SDL_Window* main);
+// The desktop's text resolution (the X resource Xft.dpi) on the window's X display; 0 when the
+// window is not on X or the resource is not set.
+double SdlXftDpi(SDL_Window* window);
 // Gives an X window the class "orvendal"/"Orvendal" (WM_CLASS); nothing elsewhere.
 void SetSdlWindowClass(SDL_Window* window);
 

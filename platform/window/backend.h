@@ -36,7 +36,7 @@ enum BackendEventType : int32_t {
 // The display's scale: device pixels per logical pixel, in 120ths (120 is 1, 150 is 1.25, 180 is
 // 1.5, 240 is 2). A backend deals in device pixels only: the display size, pointer positions and the
 // canvas it presents are all device pixels; the layer turns them into logical units.
-constexpr int32_t kScaleOne = 120;
+// kScaleOne (canvas.h) is 1.
 
 // One input event. Coordinates are pixels of the display area, which is the layer's canvas.
 struct BackendEvent {

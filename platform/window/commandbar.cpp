@@ -173,8 +173,8 @@ void ShowTip(PlatformWindow* bar, BarRec* r, int index) {
     Rect button = r->buttons[size_t(index)].rect;
     int32_t x = button.left, y = r->atBottom ? button.top - h - 2 : button.bottom + 2;
     ClientToScreen(bar, &x, &y);
-    x = std::clamp(x, 0, std::max(0, Layer.canvas->width - w));
-    y = std::clamp(y, 0, std::max(0, Layer.canvas->height - h));
+    x = std::clamp(x, 0, std::max(0, Layer.width - w));
+    y = std::clamp(y, 0, std::max(0, Layer.height - h));
     WindowClass wc = {0, TipProc, kTipClass, nullptr};
     RegisterClass(wc);
     r->tip = CreateWindow(WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, kTipClass, text.c_str(),

@@ -96,13 +96,13 @@ void FrameSize(uint32_t style, int32_t* width, int32_t* height) {
 }
 
 void CentreOver(PlatformWindow* dialog, PlatformWindow* owner) {
-    Rect r, area = {0, 0, Layer.canvas->width, Layer.canvas->height};
+    Rect r, area = {0, 0, Layer.width, Layer.height};
     GetWindowRect(dialog, &r);
     if (Live(owner) && IsWindowVisible(owner)) GetWindowRect(owner, &area);
     int32_t w = r.right - r.left, h = r.bottom - r.top;
     int32_t x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
-    x = std::max(0, std::min(x, Layer.canvas->width - w));
-    y = std::max(0, std::min(y, Layer.canvas->height - h));
+    x = std::max(0, std::min(x, Layer.width - w));
+    y = std::max(0, std::min(y, Layer.height - h));
     MoveWindow(dialog, x, y, w, h, 1);
 }
 
@@ -539,7 +539,7 @@ int SHInitDialog(const ShInitDlgInfo* info) {
     d->frameDirty = 1;
     if (info->flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN)) {
         d->fillDisplay = 1;
-        MoveWindow(d, 0, 0, Layer.canvas->width, Layer.canvas->height, 1);
+        MoveWindow(d, 0, 0, Layer.width, Layer.height, 1);
     }
     if (info->flags & SHIDIF_SIPDOWN) SipShowIM(SIPF_OFF);
     return 0;

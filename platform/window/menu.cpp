@@ -266,7 +266,7 @@ int32_t FingerRowHeight(const MenuTrack* t, int32_t textRow) {
     int32_t rows = 0, separators = 0;
     for (const MenuItemRec& it : t->menu->items) (it.separator ? separators : rows)++;
     if (rows == 0) return textRow;
-    int32_t room = (Layer.canvas->height - 4 - separators * kSeparatorHeight) / rows;
+    int32_t room = (Layer.height - 4 - separators * kSeparatorHeight) / rows;
     return std::max(textRow, std::min(kFingerRowHeight, room));
 }
 
@@ -471,8 +471,8 @@ int32_t TrackPopupMenu(PlatformMenu* menu, uint32_t flags, int32_t x, int32_t y,
     int32_t width, height;
     Measure(&t, &width, &height);
     if (flags & TPM_BOTTOMALIGN) y -= height;
-    x = std::clamp(x, 0, std::max(0, Layer.canvas->width - width));
-    y = std::clamp(y, 0, std::max(0, Layer.canvas->height - height));
+    x = std::clamp(x, 0, std::max(0, Layer.width - width));
+    y = std::clamp(y, 0, std::max(0, Layer.height - height));
     track = &t;
     PlatformWindow* top = owner ? TopLevelOf(owner) : nullptr;
     t.window = CreateWindow(WS_EX_NOACTIVATE, kMenuClass, u"", WS_POPUP | WS_VISIBLE, x, y, width, height,

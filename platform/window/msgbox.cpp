@@ -112,7 +112,7 @@ void Layout(BoxState* s, const std::u16string& text, int32_t* width, int32_t* he
     s->lineHeight = tm.height;
     s->captionHeight = tm.height + 6;
     s->textLeft = kPad + (IconOf(s->flags) ? kIconSize + kPad : 0);
-    int32_t maxWidth = std::max<int32_t>(160, Layer.canvas->width - 16);
+    int32_t maxWidth = std::max<int32_t>(160, Layer.width - 16);
     int32_t wrapWidth = maxWidth - s->textLeft - kPad;
     size_t start = 0;
     while (start <= text.size()) {
@@ -280,8 +280,8 @@ void Recentre(BoxState* s) {
     Rect r;
     GetWindowRect(s->window, &r);
     int32_t w = r.right - r.left, h = r.bottom - r.top;
-    MoveWindow(s->window, std::max(0, (Layer.canvas->width - w) / 2),
-               std::max(0, (Layer.canvas->height - h) / 2), w, h, 1);
+    MoveWindow(s->window, std::max(0, (Layer.width - w) / 2),
+               std::max(0, (Layer.height - h) / 2), w, h, 1);
 }
 
 intptr_t BoxProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -360,8 +360,8 @@ int RunBox(PlatformWindow* owner, const char16_t* text, const char16_t* caption,
     WindowClass wc = {0, BoxProc, kBoxClass, nullptr};
     RegisterClass(wc);
     PlatformWindow* top = owner && IsWindow(owner) ? TopLevelOf(owner) : GetActiveWindow();
-    int32_t x = std::max(0, (Layer.canvas->width - width) / 2),
-            y = std::max(0, (Layer.canvas->height - height) / 2);
+    int32_t x = std::max(0, (Layer.width - width) / 2),
+            y = std::max(0, (Layer.height - height) / 2);
     PlatformWindow* box =
         CreateWindow(0, kBoxClass, s.caption.c_str(), WS_POPUP, x, y, width, height, top, 0, nullptr);
     if (!box) return s.escapeResult;

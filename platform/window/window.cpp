@@ -8,6 +8,7 @@
 #include "platform/services/alloc.h"
 #include "platform/window/controls.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/scale.h"
 #include "platform/window/window_internal.h"
 
 LayerState Layer;
@@ -198,7 +199,7 @@ Rect VisibleClientRect(const PlatformWindow* w) {
     if (!IsWindowVisible(w)) return {0, 0, 0, 0};
     Rect r = ClientCanvasRect(w);
     for (const PlatformWindow* p = w->parent; p; p = p->parent) r = IntersectRects(r, ClientCanvasRect(p));
-    Rect all = {0, 0, Layer.canvas ? Layer.canvas->width : 0, Layer.canvas ? Layer.canvas->height : 0};
+    Rect all = {0, 0, Layer.width, Layer.height};
     r = IntersectRects(r, all);
     if (RectEmpty(r)) return {0, 0, 0, 0};
     return r;
@@ -265,6 +266,7 @@ int StartWindowLayer(const Backend* backend) {
     if (!canvas) return -2;
     Layer.backend = backend;
     Layer.canvas = canvas;
+    SetLayerScale(EffectiveScale(backend->getScale ? backend->getScale() : kScaleOne));
     // Nothing shown yet: the first frame is presented whole, without comparing it to a cleared copy.
     Layer.shown.clear();
     Layer.shownWidth = Layer.shownHeight = 0;
@@ -361,7 +363,7 @@ PlatformWindow* CreateWindow(uint32_t exStyle, const char16_t* className, const 
     if (title) w->title = title;
     if (!child && (x == CW_USEDEFAULT || width == CW_USEDEFAULT)) {
         w->fillDisplay = 1;
-        w->rect = {0, 0, Layer.canvas->width, Layer.canvas->height};
+        w->rect = {0, 0, Layer.width, Layer.height};
     } else {
         int32_t cx = width == CW_USEDEFAULT ? 0 : width, cy = height == CW_USEDEFAULT ? 0 : height;
         int32_t px = x == CW_USEDEFAULT ? 0 : x, py = y == CW_USEDEFAULT ? 0 : y;

@@ -37,7 +37,7 @@ bool SameRect(const Rect& a, const Rect& b) {
 }
 
 Rect ApartArea(const PlatformWindow* w) {
-    return IntersectRects(WindowCanvasRect(w), {0, 0, Layer.canvas->width, Layer.canvas->height});
+    return IntersectRects(WindowCanvasRect(w), {0, 0, Layer.width, Layer.height});
 }
 
 void OpenApartWindow(PlatformWindow* w) {
@@ -45,7 +45,8 @@ void OpenApartWindow(PlatformWindow* w) {
     if (RectEmpty(area)) return;
     Canvas* canvas = CreateCanvas(Layer.canvas->width, Layer.canvas->height);
     if (!canvas) return;
-    int32_t id = Layer.backend->openWindow(w->title.c_str(), area);
+    canvas->scale = Layer.scale;
+    int32_t id = Layer.backend->openWindow(w->title.c_str(), DeviceRect(area, Layer.scale));
     if (id <= 0) {
         DestroyCanvas(canvas);
         return;
@@ -61,7 +62,7 @@ void OpenApartWindow(PlatformWindow* w) {
 
 void PresentApartWindow(PlatformWindow* w) {
     const Canvas* c = w->apartCanvas;
-    Rect area = w->apartArea;
+    Rect area = IntersectRects(DeviceRect(w->apartArea, Layer.scale), {0, 0, c->width, c->height});
     int32_t width = area.right - area.left, height = area.bottom - area.top;
     size_t count = size_t(width) * size_t(height);
     if (count == 0) return;
@@ -113,7 +114,7 @@ void SyncApartWindow(PlatformWindow* w) {
     if (!SameRect(area, w->apartArea)) {
         w->apartArea = area;
         w->apartShown.clear();
-        Layer.backend->placeWindow(w->apartId, area);
+        Layer.backend->placeWindow(w->apartId, DeviceRect(area, Layer.scale));
         InvalidateTree(w);
     }
     if (w->apartTitle != w->title) {

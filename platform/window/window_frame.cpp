@@ -11,7 +11,7 @@ Rect FrameClip(const PlatformWindow* w) {
     Rect clip = WindowCanvasRect(w);
     for (const PlatformWindow* p = w->parent; p; p = p->parent)
         clip = IntersectRects(clip, ClientCanvasRect(p));
-    return IntersectRects(clip, {0, 0, Layer.canvas->width, Layer.canvas->height});
+    return IntersectRects(clip, {0, 0, Layer.width, Layer.height});
 }
 
 void DrawCaption(DeviceContext* dc, const PlatformWindow* w) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/window/commandbar.h"
+#include "platform/window/scale.h"
 #include "platform/window/window_internal.h"
 
 namespace {
@@ -216,21 +217,56 @@ void OnWheel(const BackendEvent& ev) {
     PostMessage(w, WM_VSCROLL, SB_ENDSCROLL, 0);
 }
 
+// After the display's size or scale changed: windows that fill the display follow it (their WM_SIZE
+// lays them out again), the rest keep their place, popups re-centre, and everything is drawn anew.
+void DisplayChanged(bool rescaled) {
+    for (PlatformWindow* w : std::vector<PlatformWindow*>(Layer.topLevels)) {
+        if (!IsWindow(w)) continue;
+        Rect client;
+        GetClientRect(w, &client);
+        bool sameSize =
+            w->rect.right - w->rect.left == Layer.width && w->rect.bottom - w->rect.top == Layer.height;
+        if (w->fillDisplay) MoveWindow(w, 0, 0, Layer.width, Layer.height, 1);
+        RetargetKeptDcs(w);
+        // The fonts' glyphs change with the scale even where the logical size does not: the window
+        // lays itself out again as after a resize.
+        if (rescaled && w->fillDisplay && sameSize)
+            SendMessage(w, WM_SIZE, 0, PackPoint(client.right, client.bottom));
+        if (rescaled && w->apartId) {
+            w->apartArea = {0, 0, 0, 0};
+            SyncApartWindow(w);
+        }
+    }
+    for (PlatformWindow* w : std::vector<PlatformWindow*>(Layer.topLevels))
+        if (IsWindow(w)) SendMessage(w, kMsgDisplayChanged, 0, 0);
+    InvalidateCanvasArea({0, 0, Layer.width, Layer.height}, nullptr);
+}
+
 void OnResize(const BackendEvent& ev) {
     if (ev.x <= 0 || ev.y <= 0 || !Layer.canvas) return;
     if (ev.x == Layer.canvas->width && ev.y == Layer.canvas->height) return;
     if (ResizeCanvas(Layer.canvas, ev.x, ev.y) != 0) return;
+    Layer.width = CanvasLogicalWidth(Layer.canvas);
+    Layer.height = CanvasLogicalHeight(Layer.canvas);
     ResizeApartCanvases();
-    for (PlatformWindow* w : std::vector<PlatformWindow*>(Layer.topLevels)) {
-        if (!IsWindow(w)) continue;
-        if (w->fillDisplay)
-            MoveWindow(w, 0, 0, ev.x, ev.y, 1);
-        else
-            RetargetKeptDcs(w);
+    DisplayChanged(false);
+}
+
+void OnScale(const BackendEvent& ev) {
+    int32_t scale = EffectiveScale(ev.scale);
+    if (!Layer.canvas || scale == Layer.scale) return;
+    SetLayerScale(scale);
+    DisplayChanged(true);
+}
+
+// The event with its pointer position in logical pixels: backends report device pixels.
+BackendEvent LogicalEvent(const BackendEvent& ev) {
+    BackendEvent e = ev;
+    if (ev.type >= kEventPointerDown && ev.type <= kEventWheel && ev.type != kEventPointerLeave) {
+        e.x = LogicalCoord(ev.x, Layer.scale);
+        e.y = LogicalCoord(ev.y, Layer.scale);
     }
-    for (PlatformWindow* w : std::vector<PlatformWindow*>(Layer.topLevels))
-        if (IsWindow(w)) SendMessage(w, kMsgDisplayChanged, 0, 0);
-    InvalidateCanvasArea({0, 0, ev.x, ev.y}, nullptr);
+    return e;
 }
 
 void OnFocus(const BackendEvent& ev) {
@@ -249,7 +285,17 @@ void PostInput(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t l
     Layer.queue.push_back(m);
 }
 
-void HandleBackendEvent(const BackendEvent& ev) {
+void SetLayerScale(int32_t scale) {
+    Layer.scale = scale;
+    Layer.canvas->scale = scale;
+    for (PlatformWindow* t : Layer.topLevels)
+        if (t->apartCanvas) t->apartCanvas->scale = scale;
+    Layer.width = CanvasLogicalWidth(Layer.canvas);
+    Layer.height = CanvasLogicalHeight(Layer.canvas);
+}
+
+void HandleBackendEvent(const BackendEvent& deviceEvent) {
+    const BackendEvent ev = LogicalEvent(deviceEvent);
     switch (ev.type) {
         case kEventKeyDown:
             Layer.inputMods = ev.mods;
@@ -307,6 +353,9 @@ void HandleBackendEvent(const BackendEvent& ev) {
             break;
         case kEventCommand:
             if (Layer.active) PostMessage(Layer.active, WM_COMMAND, uintptr_t(uint16_t(ev.command)), 0);
+            break;
+        case kEventScale:
+            OnScale(ev);
             break;
         case kEventNone:
         case kEventWake:

@@ -107,7 +107,9 @@ struct PointerState {
 
 struct LayerState {
     const Backend* backend;
-    Canvas* canvas;
+    Canvas* canvas;  // device pixels; every window, rectangle and pointer position of the layer is logical
+    int32_t width, height;        // the display's size in logical pixels
+    int32_t scale;                // device pixels per logical pixel, in 120ths (the canvas's scale)
     std::vector<uint32_t> shown;  // the pixels last presented
     int32_t shownWidth, shownHeight;
     std::vector<ClassRec> classes;
@@ -213,6 +215,8 @@ void ScrollBarRelease(PlatformWindow* w);
 
 // Input (window_input.cpp).
 void HandleBackendEvent(const BackendEvent& ev);
+// Draws at `scale` from now on (in 120ths): the canvases' scale and the display's logical size.
+void SetLayerScale(int32_t scale);
 void PostInput(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t x, int32_t y);
 void ForgetWindowInput(PlatformWindow* w);
 

@@ -88,7 +88,7 @@ void DrawScrollBar(PlatformWindow* w) {
     clip = IntersectRects(clip, window);
     for (const PlatformWindow* p = w->parent; p; p = p->parent)
         clip = IntersectRects(clip, ClientCanvasRect(p));
-    clip = IntersectRects(clip, {0, 0, Layer.canvas->width, Layer.canvas->height});
+    clip = IntersectRects(clip, {0, 0, Layer.width, Layer.height});
     if (RectEmpty(clip)) return;
     DeviceContext* dc = CreateDeviceContext(CanvasOf(w), 0, 0, &clip);
     if (!dc) return;

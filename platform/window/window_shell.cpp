@@ -24,9 +24,9 @@ std::string webOpener = "xdg-open";
 int32_t GetSystemMetrics(int which) {
     switch (which) {
         case SM_CXSCREEN:
-            return Layer.canvas ? Layer.canvas->width : 0;
+            return Layer.width;
         case SM_CYSCREEN:
-            return Layer.canvas ? Layer.canvas->height : 0;
+            return Layer.height;
         case SM_CXVSCROLL:
         case SM_CYHSCROLL:
         case SM_CYVSCROLL:

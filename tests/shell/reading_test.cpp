@@ -74,8 +74,16 @@ TEST_F(ReadingTest, ANewSizeOrFontKeepsTheTopLinesText) {
         const char16_t* face;  // nullptr: no font change
         int32_t fontSize;
     } steps[] = {
-        {"resize 360 720\n", nullptr, 0}, {"resize 800 800\n", nullptr, 0}, {"resize 480 800\n", nullptr, 0},
-        {"", u"David CLM", 24},           {"resize 360 720\n", nullptr, 0}, {"", u"DejaVu Sans", 13},
+        {"resize 360 720\n", nullptr, 0},
+        {"resize 800 800\n", nullptr, 0},
+        {"resize 480 800\n", nullptr, 0},
+        {"", u"David CLM", 24},
+        {"resize 360 720\n", nullptr, 0},
+        {"", u"DejaVu Sans", 13},
+        // A new scale lays the lesson out again like a new size, with or without a resize by the display.
+        {"scale 1.5\n", nullptr, 0},
+        {"scale 2\nresize 960 1600\n", nullptr, 0},
+        {"scale 1\nresize 480 800\n", nullptr, 0},
     };
     bool unitsMoved = false;
     for (const Step& s : steps) {

@@ -1,5 +1,7 @@
 // The reader on small screens, on the headless backend: a Linux phone (360 x 720) and the handheld
-// the program was first shaped for (240 x 320). The bar, its Go menu, its tooltips and the lesson
+// the program was first shaped for (240 x 320); the phone and the desktop's default window (480 x
+// 800) again at the scales 1.25 and 1.5, where sizes are logical and the script's positions device
+// pixels. The bar, its Go menu, its tooltips and the lesson
 // must lie inside the screen and answer taps there. Each case also saves a picture for a person.
 #include <functional>
 #include <string>
@@ -10,12 +12,16 @@
 namespace {
 
 struct Screen {
-    int32_t width, height;
+    int32_t width, height;  // logical pixels
+    int32_t scale = kScaleOne;
 };
 const Screen kScreens[] = {{360, 720}, {240, 320}};
+const Screen kScaledScreens[] = {{360, 720},      {240, 320},      {360, 720, 150},
+                                 {360, 720, 180}, {480, 800, 150}, {480, 800, 180}};
 
 std::string Name(const Screen& s) {
-    return std::to_string(s.width) + "x" + std::to_string(s.height);
+    std::string name = std::to_string(s.width) + "x" + std::to_string(s.height);
+    return s.scale == kScaleOne ? name : name + "@" + std::to_string(s.scale * 100 / kScaleOne);
 }
 
 // A hidden window whose timer runs a function from inside whatever loop is running then: a menu's
@@ -35,7 +41,9 @@ intptr_t ProbeProc(PlatformWindow* w, uint32_t message, uintptr_t wParam, intptr
 class SmallScreenTest : public ProgramTest {
 protected:
     void StartOn(const Screen& s) {
-        ResetHeadless(s.width, s.height);
+        ResetHeadless(DeviceCoord(s.width, s.scale), DeviceCoord(s.height, s.scale));
+        HeadlessSetScale(s.scale);
+        scale = s.scale;
         Preset({{u"Flags", kDefaultFlags}, {u"LastPosition", 0}});  // This Week at the top
         PresetFont();
         Start();
@@ -62,9 +70,12 @@ protected:
         GetWindowRect(App.MenuBar, &bar);
         return OffsetRectBy(r, bar.left, bar.top);
     }
-    static std::string At(const char* verb, const Rect& r) {
-        return std::string(verb) + " " + std::to_string((r.left + r.right) / 2) + " " +
-               std::to_string((r.top + r.bottom) / 2) + "\n";
+    // A logical point as the script gives it: the device pixel at its top left.
+    std::string Point(int32_t x, int32_t y) const {
+        return std::to_string(DeviceCoord(x, scale)) + " " + std::to_string(DeviceCoord(y, scale));
+    }
+    std::string At(const char* verb, const Rect& r) const {
+        return std::string(verb) + " " + Point((r.left + r.right) / 2, (r.top + r.bottom) / 2) + "\n";
     }
     static std::string Describe(const Rect& r) {
         return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
@@ -72,11 +83,12 @@ protected:
     }
 
     Rect screen = {0, 0, 0, 0};
+    int32_t scale = kScaleOne;
     PlatformWindow* probe = nullptr;
 };
 
 TEST_F(SmallScreenTest, TheBarAndTheLessonFitAndAnswerTaps) {
-    for (const Screen& s : kScreens) {
+    for (const Screen& s : kScaledScreens) {
         StartOn(s);
         Rect window, bar;
         GetWindowRect(App.MainWindow, &window);
@@ -115,15 +127,12 @@ TEST_F(SmallScreenTest, TheBarAndTheLessonFitAndAnswerTaps) {
         EXPECT_EQ(App.Lesson, kThisWeekLesson) << Name(s);
         // A tap on the lower half of the text pages it.
         uint16_t before = FirstLine();
-        Feed(("touch " + std::to_string(v->x + v->width / 2) + " " + std::to_string(v->y + v->height * 3 / 4))
-                 .c_str());
+        Feed(("touch " + Point(v->x + v->width / 2, v->y + v->height * 3 / 4)).c_str());
         EXPECT_GT(FirstLine(), before) << Name(s);
         // A finger drawn up the text scrolls it on by lines, not by a page, and taps nothing.
         before = FirstLine();
         int32_t midX = v->x + v->width / 2, lowY = v->y + v->height - 20;
-        Feed(("drag " + std::to_string(midX) + " " + std::to_string(lowY) + " " + std::to_string(midX) + " " +
-              std::to_string(lowY - 100) + "\n")
-                 .c_str());
+        Feed(("drag " + Point(midX, lowY) + " " + Point(midX, lowY - 100) + "\n").c_str());
         EXPECT_GT(FirstLine(), before) << Name(s);
         EXPECT_LT(FirstLine(), before + v->pageLines / 2) << Name(s) << ": a drag is no page turn";
         EXPECT_EQ(App.Lesson, kThisWeekLesson) << Name(s);
@@ -252,7 +261,7 @@ const DialogCase kDialogs[] = {
 // Every dialog of the program opens inside the screen with all its controls, and a finger's tap on
 // the OK button of its caption closes it.
 TEST_F(SmallScreenTest, EveryDialogFitsTheScreenAndAFingerClosesIt) {
-    for (const Screen& s : kScreens) {
+    for (const Screen& s : kScaledScreens) {
         StartOn(s);
         for (const DialogCase& c : kDialogs) {
             std::string what = Name(s) + " " + c.name;
@@ -263,10 +272,10 @@ TEST_F(SmallScreenTest, EveryDialogFitsTheScreenAndAFingerClosesIt) {
                 HeadlessSnapshot(("small_screen_" + std::string(c.name) + "_" + Name(s) + ".png").c_str());
                 // The caption's OK button sits at the caption's right end. Whether the dialog is still
                 // there is looked at while the script still waits: running out of input would end it too.
-                ASSERT_EQ(HeadlessLoadScript(("touch " + std::to_string(d.rect.right - 15) + " " +
-                                              std::to_string(d.rect.top + 10) + "\nwait 100\n")
-                                                 .c_str()),
-                          0);
+                ASSERT_EQ(
+                    HeadlessLoadScript(
+                        ("touch " + Point(d.rect.right - 15, d.rect.top + 10) + "\nwait 100\n").c_str()),
+                    0);
                 Inside([&] { openAfterTap = IsWindow(d.window) && IsWindowVisible(d.window); });
             });
             Feed(("command " + std::to_string(c.command) + "\nwait 20\n").c_str());
@@ -293,7 +302,7 @@ TEST_F(SmallScreenTest, EveryDialogFitsTheScreenAndAFingerClosesIt) {
 // types one letter into the edit box.
 TEST_F(SmallScreenTest, TheSearchKeyboardTypesUnderAFinger) {
     constexpr int32_t kSearchEdit = 1013;
-    for (const Screen& s : kScreens) {
+    for (const Screen& s : kScaledScreens) {
         StartOn(s);
         int typed = -1;
         Rect keyboard = {0, 0, 0, 0};

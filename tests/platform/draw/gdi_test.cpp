@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -460,3 +461,98 @@ TEST(Text, DeletingASelectedFontFallsBackToTheDefault) {
 }
 
 }  // namespace
+
+// ---- drawing on a scaled canvas ----
+
+namespace {
+
+// A surface whose canvas is `scale` (in 120ths) device pixels to a logical one.
+struct ScaledSurface : Surface {
+    ScaledSurface(int32_t w, int32_t h, int32_t scale, int32_t originX = 0, int32_t originY = 0,
+                  const Rect* clip = nullptr)
+        : Surface(w, h, originX, originY, clip) {
+        canvas->scale = scale;
+    }
+};
+
+}  // namespace
+
+// Logical coordinates land on device pixels once: fills, outlines a logical pixel thick, level and
+// upright lines as fills, origin and clip multiplied like everything else.
+TEST(Scaled, ShapesMapToDevicePixels) {
+    struct Case {
+        const char* name;
+        int32_t scale;
+        std::function<void(DeviceContext*)> draw;
+        const char* picture;
+    } const cases[] = {
+        // clang-format off
+        {"fill at 2", 240, [](DeviceContext* dc) { FillRectColour(dc, {1, 0, 3, 2}, kBlack); },
+         "..####..\n..####..\n..####..\n..####..\n"},
+        {"fill at 1.5 meets its neighbour", 180, [](DeviceContext* dc) {
+             FillRectColour(dc, {0, 0, 1, 1}, kBlack); FillRectColour(dc, {1, 0, 3, 1}, kRed); },
+         "##rrr...\n##rrr...\n........\n........\n"},
+        {"outline at 2", 240, [](DeviceContext* dc) {
+             SelectBrush(dc, GetStockBrush(kHollowBrush)); DrawRectangle(dc, 0, 0, 4, 2); },
+         "########\n########\n########\n########\n"},
+        {"outline at 2, three high", 240, [](DeviceContext* dc) {
+             SelectBrush(dc, GetStockBrush(kHollowBrush)); DrawRectangle(dc, 0, 0, 4, 3); },
+         "########\n########\n##....##\n##....##\n"},
+        {"level line at 2", 240, [](DeviceContext* dc) { MoveTo(dc, 1, 1); LineTo(dc, 3, 1); },
+         "........\n........\n..####..\n..####..\n"},
+        {"upright line at 2, drawn upwards", 240, [](DeviceContext* dc) { MoveTo(dc, 0, 1); LineTo(dc, 0, -1); },
+         "##......\n##......\n##......\n##......\n"},
+        {"slanted line at 2 is two pixels wide", 240, [](DeviceContext* dc) { MoveTo(dc, 0, 0); LineTo(dc, 2, 2); },
+         "##......\n###.....\n.###....\n..###...\n"},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        ScaledSurface s(8, 4, c.scale);
+        c.draw(s.dc);
+        EXPECT_EQ(Picture(s, {0, 0, 8, 4}), c.picture) << c.name;
+    }
+    Rect clip = {1, 0, 3, 2};
+    ScaledSurface s(8, 4, 240, 1, 0, &clip);  // origin and clip are logical too
+    FillRectColour(s.dc, {-5, -5, 50, 50}, kBlack);
+    EXPECT_EQ(Picture(s, {0, 0, 8, 4}), "..####..\n..####..\n..####..\n..####..\n");
+}
+
+// Text keeps its logical metrics at every scale and measures what it draws (its extent is the sum of
+// the device advances, in logical pixels), while its glyphs are made at the device size: twice as
+// tall at 2, not a 1x glyph stretched. Advances hinted at another size may differ by a few per cent.
+TEST_F(TextTest, AtAScaleTextMeasuresLogicallyAndDrawsAtTheDeviceSize) {
+    Rect inkAt1 = {0, 0, 0, 0};
+    for (int32_t scale : {120, 150, 240, 360}) {
+        ScaledSurface s(DeviceCoord(extent + 20, scale), DeviceCoord(tm.height + 10, scale), scale);
+        SelectFont(s.dc, font.font);
+        TextMetrics m;
+        GetTextMetrics(s.dc, &m);
+        EXPECT_EQ(m.height, tm.height) << scale;
+        TextSize size;
+        int32_t fit = 0;
+        GetTextExtentFit(s.dc, kShalom, kShalomLength, extent / 2, &fit, &size);
+        EXPECT_NEAR(size.cx, extent, extent / 20 + 1) << scale;
+        EXPECT_GT(fit, 2) << scale;
+        EXPECT_LT(fit, kShalomLength) << scale;
+        TextSize part;
+        GetTextExtentFit(s.dc, kShalom, fit, INT32_MAX, nullptr, &part);
+        EXPECT_LE(part.cx, extent / 2) << scale << ": the fitted characters fit";
+        GetTextExtentFit(s.dc, kShalom, fit + 1, INT32_MAX, nullptr, &part);
+        EXPECT_GT(part.cx, extent / 2) << scale << ": one more would not";
+
+        SetBackMode(s.dc, kTransparent);
+        DrawTextAt(s.dc, 5, 5, kShalom, kShalomLength);
+        Rect ink = {INT32_MAX, INT32_MAX, 0, 0};
+        for (int32_t y = 0; y < s.canvas->height; y++)
+            for (int32_t x = 0; x < s.canvas->width; x++)
+                if (s.At(x, y) != kWhite) ink = UnionRects(ink, {x, y, x + 1, y + 1});
+        ASSERT_FALSE(RectEmpty(ink)) << scale;
+        if (scale == kScaleOne) inkAt1 = ink;
+        double f = scale / double(kScaleOne);
+        EXPECT_NEAR(ink.bottom - ink.top, (inkAt1.bottom - inkAt1.top) * f, 1 + f / 2) << scale;
+        EXPECT_NEAR(ink.left, DeviceCoord(5, scale), 2 * f) << scale;
+        GetTextExtentFit(s.dc, kShalom, kShalomLength, 0, nullptr, &size);
+        EXPECT_NEAR(ink.right, DeviceCoord(5 + size.cx, scale), 2 * f) << scale << ": drawn as measured";
+        SelectFont(s.dc, nullptr);
+    }
+}
