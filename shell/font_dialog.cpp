@@ -2,6 +2,9 @@
 // choice and the layout at every size change.
 #include "shell/font_dialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/services/system.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -72,12 +75,31 @@ void SelectAlefRadio(PlatformWindow* dialog, int32_t alefCode) {
     if (id) CheckDlgButton(dialog, id, BST_CHECKED);
 }
 
-// The families in list order (the list box sorts them), the description's face selected by prefix.
-// With no face chosen yet, a Hebrew text face is selected instead.
+// Whether a face name sorts before another as the list box sorts (case ignored, ASCII names).
+bool FaceNameBefore(const FontListNode* a, const FontListNode* b) {
+    for (int i = 0;; i++) {
+        char16_t x = a->faceName[i], y = b->faceName[i];
+        if (x >= u'A' && x <= u'Z') x = char16_t(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = char16_t(y - u'A' + u'a');
+        if (x != y || !x) return x < y;
+    }
+}
+
+// The families in list order: those with Hebrew letters first, sorted by the list box, then those
+// without, sorted the same way after them, since a lesson in such a face is drawn from a fallback
+// face. The description's face selected by prefix; with no face chosen yet, a Hebrew text face.
 void FillFaceList(PlatformWindow* dialog, const FontDesc* desc) {
     SendDlgItemMessage(dialog, kIdFaceList, LB_RESETCONTENT, 0, 0);
-    for (const FontListNode* n = FontDialog()->head; n; n = n->next)
-        ListMessage(dialog, kIdFaceList, LB_ADDSTRING, 0, n->faceName);
+    std::vector<const FontListNode*> withoutHebrew;
+    for (const FontListNode* n = FontDialog()->head; n; n = n->next) {
+        if (n->charSet == kHebrewCharSet)
+            ListMessage(dialog, kIdFaceList, LB_ADDSTRING, 0, n->faceName);
+        else
+            withoutHebrew.push_back(n);
+    }
+    std::stable_sort(withoutHebrew.begin(), withoutHebrew.end(), FaceNameBefore);
+    for (const FontListNode* n : withoutHebrew)
+        ListMessage(dialog, kIdFaceList, LB_INSERTSTRING, uintptr_t(-1), n->faceName);
     char16_t best[32];
     if (desc->faceName[0] || HebrewTextFaceName(best, 32) == 0) {
         ListMessage(dialog, kIdFaceList, LB_SELECTSTRING, uintptr_t(-1), desc->faceName);

@@ -9,7 +9,7 @@
 
 struct DisplayOptions {
     const char* title;      // UTF-8; nullptr: "Orvendal"
-    int32_t width, height;  // the window's client size in device pixels; 0: the portrait default
+    int32_t width, height;  // the window's client size in logical pixels; 0: the portrait default
 };
 
 // Opens the first backend that can open its display. Returns it, valid until DestroyDisplayBackend,

@@ -601,9 +601,17 @@ void SetSizeHints(int32_t scale) {
 }
 
 bool OpenWindow(const X11Options& options) {
+    // The window is sized at the scale the layer will draw at, overrides included; a size the reader
+    // kept is in logical pixels and is fitted to the screen.
+    int32_t scale = EffectiveScale(S.scale);
+    int32_t screenW = DisplayWidth(XC.dpy, XC.screen), screenH = DisplayHeight(XC.dpy, XC.screen);
     int32_t w = options.width, h = options.height;
-    if (w <= 0 || h <= 0)
-        DefaultWindowSize(DisplayWidth(XC.dpy, XC.screen), DisplayHeight(XC.dpy, XC.screen), S.scale, &w, &h);
+    if (w <= 0 || h <= 0) {
+        DefaultWindowSize(screenW, screenH, scale, &w, &h);
+    } else {
+        w = std::min<int64_t>(int64_t(w) * scale / kScaleOne, screenW);
+        h = std::min<int64_t>(int64_t(h) * scale / kScaleOne, screenH);
+    }
     XSetWindowAttributes attrs = {};
     attrs.background_pixmap = None;
     attrs.bit_gravity = NorthWestGravity;
@@ -616,7 +624,7 @@ bool OpenWindow(const X11Options& options) {
     S.height = h;
     SetCommonProperties(S.window);
     SetWindowTitle(S.window, nullptr, options.title ? options.title : "Orvendal");
-    SetSizeHints(S.scale);
+    SetSizeHints(scale);
     if (!S.startupId.empty())
         XChangeProperty(XC.dpy, S.window, XC.atoms[kAtomNetStartupId], XC.atoms[kAtomUtf8String], 8,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(S.startupId.data()),

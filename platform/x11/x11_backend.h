@@ -26,7 +26,8 @@
 
 struct X11Options {
     const char* title;      // UTF-8; nullptr: "Orvendal"
-    int32_t width, height;  // the window's client size in device pixels; 0: the portrait default
+    int32_t width, height;  // the window's client size in logical pixels (sized at the scale the layer draws
+                            // at); 0: the portrait default
 };
 
 // Opens the display named by DISPLAY and the window (mapped; white until the first frame) and

@@ -243,8 +243,8 @@ TEST_F(FontDialogTest, TheSizeListAndItsSelection) {
     EXPECT_EQ(std::u16string(last), u"72") << "the table's order, not sorted";
 }
 
-// The face list holds every family once, sorted without regard to case; a stored face is found by
-// prefix, the first match in that order.
+// The face list holds every family once: those with Hebrew letters first, then those without, each
+// group sorted without regard to case; a stored face is found by prefix, the first match in that order.
 TEST_F(FontDialogTest, AFaceNameThatBeginsSeveralFacesSelectsTheFirst) {
     OpenOn(Desc(u"dejavu sans", 16, 1488));
     std::vector<std::u16string> items;
@@ -265,7 +265,19 @@ TEST_F(FontDialogTest, AFaceNameThatBeginsSeveralFacesSelectsTheFirst) {
     ASSERT_LT(first, items.size());
     EXPECT_EQ(Send(kIdFaceList, LB_GETCURSEL), intptr_t(first));
     EXPECT_EQ(Selected(kIdFaceList), u"DejaVu Sans");
-    for (size_t i = 1; i < items.size(); i++) EXPECT_LT(lower(items[i - 1]), lower(items[i]));
+    auto hasHebrew = [](const std::u16string& face) {
+        for (const FontListNode* n = FontDialog()->head; n; n = n->next)
+            if (face == n->faceName) return n->charSet == kHebrewCharSet;
+        ADD_FAILURE() << "a face the dialog's family list does not hold";
+        return false;
+    };
+    ASSERT_TRUE(hasHebrew(u"DejaVu Sans"));
+    ASSERT_FALSE(hasHebrew(u"DejaVu Sans Mono"));
+    for (size_t i = 1; i < items.size(); i++) {
+        bool before = hasHebrew(items[i - 1]), here = hasHebrew(items[i]);
+        EXPECT_FALSE(here && !before) << "a Hebrew face after one without Hebrew, at " << i;
+        if (before == here) EXPECT_LT(lower(items[i - 1]), lower(items[i])) << i;
+    }
 }
 
 TEST_F(FontDialogTest, CancelLeavesTheDescriptionButTheAlefDefault) {
