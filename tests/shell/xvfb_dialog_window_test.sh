@@ -72,7 +72,9 @@ for _ in $(seq 50); do
 done
 [ -n "$main" ] || fail "no window appeared"
 check_main=$(xprop -id "$main" _NET_WM_NAME)
-[ "$check_main" = '_NET_WM_NAME(UTF8_STRING) = "Orvendal"' ] || fail "the main window is titled: $check_main"
+# The program's name, after the lesson's title once the lesson is drawn.
+printf '%s\n' "$check_main" | grep -qxE '_NET_WM_NAME\(UTF8_STRING\) = "(.+ — )?Orvendal"' ||
+    fail "the main window is titled: $check_main"
 
 # The first run asks for the font before the lesson.
 dialog=$(wait_dialog "first run")

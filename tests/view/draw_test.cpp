@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "tests/view/view_fixtures.h"
 
@@ -31,8 +32,13 @@ class DrawTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetViewAppState(); }
 
+    // The monospaced face keeps its letters at the Latin codes (alef 97): it has no Hebrew letters,
+    // and those would be drawn from a proportional fallback face of other widths.
     ViewSurface& MakeView(Rect r, int32_t size = 16, const char16_t* face = kMonoFace) {
-        surface = std::make_unique<ViewSurface>(r.right + 30, r.bottom + 30, r, MakeFontDesc(face, size));
+        int32_t alef = std::u16string_view(face) == kMonoFace ? kAlefLatin : kAlefUnicode;
+        App.FontAsciiBase = alef;
+        surface =
+            std::make_unique<ViewSurface>(r.right + 30, r.bottom + 30, r, MakeFontDesc(face, size, alef));
         return *surface;
     }
     ArticleView* view() { return surface->view; }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/view/view_fixtures.h"
@@ -17,12 +18,16 @@ class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetViewAppState(); }
 
-    // A view at (kViewX, kViewY) in the monospaced face (or another).
+    // A view at (kViewX, kViewY) in the monospaced face (or another). The monospaced face keeps its
+    // letters at the Latin codes (alef 97): it has no Hebrew letters, and those would be drawn from a
+    // proportional fallback face whose widths the tests' character counts do not describe.
     ViewSurface& MakeView(int32_t width, int32_t height = 400, int32_t size = 16,
                           const char16_t* face = kMonoFace) {
+        int32_t alef = std::u16string_view(face) == kMonoFace ? kAlefLatin : kAlefUnicode;
+        App.FontAsciiBase = alef;
         surface = std::make_unique<ViewSurface>(kViewX + width + 20, kViewY + height + 20,
                                                 Rect{kViewX, kViewY, kViewX + width, kViewY + height},
-                                                MakeFontDesc(face, size));
+                                                MakeFontDesc(face, size, alef));
         return *surface;
     }
     ArticleView* view() { return surface->view; }
