@@ -31,7 +31,9 @@ TEST(WaylandScaleTest, DeviceLengthsRoundHalfAwayFromZero) {
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(WaylandDeviceLength(c.logical, c.scale), c.device) << c.logical << " at " << c.scale;
-        if (c.logical > 0) EXPECT_EQ(WaylandLogicalLength(c.device, c.scale), c.logical) << c.device;
+        if (c.logical > 0) {
+            EXPECT_EQ(WaylandLogicalLength(c.device, c.scale), c.logical) << c.device;
+        }
     }
     // A dialog one device pixel wide still has a logical size.
     EXPECT_EQ(WaylandLogicalLength(1, 480), 1);
