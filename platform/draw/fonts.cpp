@@ -92,27 +92,32 @@ bool HasFamily(FcPattern* font, const char* family) {
     return false;
 }
 
-// Asks fontconfig for `family` (empty: the best face for Hebrew). A named family that is not
-// installed is a failure here, not a substitute, so that the caller falls back to a Hebrew face
-// rather than to whatever Latin face fontconfig would alias the name to.
-bool AskFontconfig(const char* family, bool bold, FaceChoice* choice) {
-    UseFontconfig();
+// A pattern asking for `family` (empty: any) in upright regular or bold, with Hebrew as the language
+// when `hebrew` is set, substituted as fontconfig does before matching. Returns nullptr when memory
+// is short; the caller destroys it.
+FcPattern* CreateFacePattern(const char* family, bool bold, bool hebrew) {
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    if (*family) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    } else {
-        FcLangSet* langs = FcLangSetCreate();
-        if (langs) {
-            FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("he"));
-            FcPatternAddLangSet(pattern, FC_LANG, langs);
-            FcLangSetDestroy(langs);
-        }
+    if (!pattern) return nullptr;
+    if (*family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    if (FcLangSet* langs = hebrew ? FcLangSetCreate() : nullptr) {
+        FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("he"));
+        FcPatternAddLangSet(pattern, FC_LANG, langs);
+        FcLangSetDestroy(langs);
     }
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+// Asks fontconfig for `family` (empty: the best face for Hebrew). A named family that is not
+// installed is a failure here, not a substitute, so that the caller falls back to a Hebrew face
+// rather than to whatever Latin face fontconfig would alias the name to.
+bool AskFontconfig(const char* family, bool bold, FaceChoice* choice) {
+    UseFontconfig();
+    FcPattern* pattern = CreateFacePattern(family, bold, !*family);
+    if (!pattern) return false;
     FcResult result;
     FcPattern* font = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
@@ -360,18 +365,8 @@ FT_UInt GlyphIndex(const FontFace* face, char16_t c) {
 // The first font of fontconfig's fallback list for `family` with lang=he that has c.
 bool AskFallback(const char* family, bool bold, char16_t c, FaceChoice* choice) {
     UseFontconfig();
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = CreateFacePattern(family, bold, true);
     if (!pattern) return false;
-    if (*family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    if (FcLangSet* langs = FcLangSetCreate()) {
-        FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("he"));
-        FcPatternAddLangSet(pattern, FC_LANG, langs);
-        FcLangSetDestroy(langs);
-    }
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
     FcResult result;
     FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
     FcPatternDestroy(pattern);
