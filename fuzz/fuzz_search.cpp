@@ -14,11 +14,13 @@
 
 namespace {
 
-// WildcardMatch as the rules read, one position at a time.
-const uint8_t* PlainMatch(const uint8_t* first, const uint8_t* p, int32_t k, const uint8_t* last, int32_t* length) {
+// WildcardMatch as the rules read, one position at a time. With anyLast the last pattern byte is an
+// edge `?`, which any character matches.
+const uint8_t* PlainMatch(const uint8_t* first, const uint8_t* p, int32_t k, const uint8_t* last,
+                          int32_t* length, bool anyLast = false) {
     if (k <= 0) return nullptr;
     for (const uint8_t* pos = last; pos >= first; pos--) {
-        if (*pos != p[k - 1]) continue;
+        if (!anyLast && *pos != p[k - 1]) continue;
         int32_t q = k - 2;
         const uint8_t* r = pos - 1;
         bool failed = false;
@@ -46,8 +48,18 @@ const uint8_t* PlainMatch(const uint8_t* first, const uint8_t* p, int32_t k, con
     return nullptr;
 }
 
-// SearchLesson as the rules read: the records walked by hand.
+// SearchLesson as the rules read: the records walked by hand. A `*` at either end of the search
+// string stands for any run and adds nothing to the hit, unless the string is stars alone; a `?` left
+// at its stored end is any one character.
 uint16_t PlainSearch(const uint8_t* text, uint16_t start, const uint8_t* p, int32_t k, int32_t* length) {
+    int32_t from = 0, to = k;
+    while (from < to && p[from] == '*') from++;
+    while (to > from && p[to - 1] == '*') to--;
+    if (from < to) {
+        p += from;
+        k = to - from;
+    }
+    bool anyLast = from < to && k > 1 && p[k - 1] == '?';
     uint32_t off = 0;
     while (text[off]) {
         uint32_t first = off + 2, end = first;
@@ -60,7 +72,7 @@ uint16_t PlainSearch(const uint8_t* text, uint16_t start, const uint8_t* p, int3
         }
         if (start > end || (start < first && end == first)) continue;
         uint32_t high = start >= first ? start : end - 1;
-        const uint8_t* hit = PlainMatch(text + first, p, k, text + high, length);
+        const uint8_t* hit = PlainMatch(text + first, p, k, text + high, length, anyLast);
         if (hit) return uint16_t(hit - text);
     }
     return 0;
