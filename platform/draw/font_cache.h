@@ -26,8 +26,8 @@ struct GlyphBlock {
 };
 
 struct PlatformFont {
-    FontFace* face;  // nullptr when no font file could be opened: text then measures but draws nothing
-    FontSpec spec;   // what the font was made from
+    FontFace* face;    // nullptr when no font file could be opened: text then measures but draws nothing
+    FontSpec request;  // what the font was made from
     // The glyphs, advances and `metrics` are rasterised at `scale` (device pixels per logical pixel,
     // in 120ths): the logical size times the scale. logicalMetrics are the font's at scale 1, what
     // GetTextMetrics reports at every scale.

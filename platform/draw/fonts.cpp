@@ -398,7 +398,7 @@ FontFace* FallbackFace(PlatformFont* font) {
     font->fallbackTried = true;
     FaceChoice choice;
     if (!FT_IS_SCALABLE(font->face->ft) ||
-        !AskFallback(font->familyName, font->spec.weight >= 600, kAlef, &choice))
+        !AskFallback(font->familyName, font->request.weight >= 600, kAlef, &choice))
         return nullptr;
     FontFace* face = OpenFace(choice);
     if (face && (!FT_IS_SCALABLE(face->ft) || face->symbolCmap ||
@@ -564,8 +564,8 @@ void UseFontScale(PlatformFont* font, int32_t scale) {
     if (!font || scale <= 0 || font->scale == scale) return;
     FreeGlyphs(font);
     font->scale = scale;
-    int64_t pixels = (LogicalPixels(font->spec) * scale + kScaleOne / 2) / kScaleOne;
-    SizeFont(font, pixels, font->spec.height < 0);
+    int64_t pixels = (LogicalPixels(font->request) * scale + kScaleOne / 2) / kScaleOne;
+    SizeFont(font, pixels, font->request.height < 0);
 }
 
 PlatformFont* DefaultFont() {
@@ -586,13 +586,13 @@ PlatformFont* DefaultFont() {
 PlatformFont* CreatePlatformFont(const FontSpec& fontSpec) {
     PlatformFont* font = static_cast<PlatformFont*>(AllocZeroed(1, sizeof(PlatformFont)));
     if (!font) return nullptr;
-    font->spec = fontSpec;
+    font->request = fontSpec;
     return MakeFont(fontSpec, font);
 }
 
 int GetFontSpec(const PlatformFont* font, FontSpec* fontSpec) {
     if (!font || !fontSpec) return 0;
-    *fontSpec = font->spec;
+    *fontSpec = font->request;
     return 1;
 }
 

@@ -187,7 +187,7 @@ void DrawRun(DeviceContext* dc, int64_t x, int64_t y, const char16_t* s, int32_t
         BlendGlyph(dc->canvas, clip, pen + img->left, baseline - img->top, img, dc->textColour);
         pen += GlyphAdvance(font, s[i]);
     }
-    if (font->spec.underline) DrawUnderline(dc, x, baseline, RunExtent(font, s, count), clip);
+    if (font->request.underline) DrawUnderline(dc, x, baseline, RunExtent(font, s, count), clip);
 }
 
 // One row of a rounded rectangle W wide with corner radii a, b: how far in from each side it starts.
